@@ -1,0 +1,102 @@
+// A behaviour attached to a GameObject, with the callbacks the scene calls in its frame order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Sequence.h"
+
+namespace scrap {
+
+class GameObject;
+class Transform;
+class Collider;
+class ContentReader;
+struct Collision;
+struct PointerEventData;
+
+/// Base of every behaviour. Override only the callbacks you need: the scene notices callbacks
+/// left at their defaults and stops calling them.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+
+  /// The component's own switch; it runs only while enabled and its object is active.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+
+  /// Name under which content files refer to this class.
+  const std::string& TypeName() const;
+
+  /// Lower runs first among creation calls of objects built together (default 0).
+  virtual int ExecutionOrder() const { return 0; }
+
+  /// Reads this component's editor fields from a content file.
+  virtual void Load(ContentReader& reader);
+
+  // Lifecycle.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() { flags_ |= kNoUpdate; }
+  virtual void LateUpdate() { flags_ |= kNoLateUpdate; }
+  virtual void FixedUpdate() { flags_ |= kNoFixedUpdate; }
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics notifications (sent to the components of both objects, and of the body owning
+  // a child collider).
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+
+  // Pointer notifications for UI objects.
+  virtual void OnPointerDown(const PointerEventData&) {}
+  virtual void OnPointerUp(const PointerEventData&) {}
+  virtual void OnPointerClick(const PointerEventData&) {}
+  virtual void OnBeginDrag(const PointerEventData&) {}
+  virtual void OnDrag(const PointerEventData&) {}
+  virtual void OnEndDrag(const PointerEventData&) {}
+
+  // Timed sequences.
+  /// Starts a sequence; its first step runs now. Nothing starts on an inactive object.
+  SequenceHandle StartSequence(Sequence sequence);
+  void StopSequence(SequenceHandle handle);
+  void StopAllSequences();
+
+  bool HasStarted() const { return (flags_ & kStarted) != 0; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class SequenceScheduler;
+  friend class ComponentRegistry;
+
+  enum Flag : uint32_t {
+    kAwake = 1u << 0,
+    kEnabledCalled = 1u << 1,  // OnEnable ran and OnDisable has not
+    kStarted = 1u << 2,
+    kNoUpdate = 1u << 3,
+    kNoLateUpdate = 1u << 4,
+    kNoFixedUpdate = 1u << 5,
+    kDestroyQueued = 1u << 6,
+    kStartQueued = 1u << 7,
+  };
+
+  GameObject* gameObject_ = nullptr;
+  mutable const std::string* typeName_ = nullptr;
+  uint32_t flags_ = 0;
+  int32_t updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
+  uint32_t firstSequence_ = 0;  // the scheduler's list of this component's sequences
+  bool enabled_ = true;
+};
+
+}  // namespace scrap

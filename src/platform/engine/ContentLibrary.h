@@ -1,0 +1,52 @@
+// The content folder: parsed template and data files, loaded once and cached.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Template.h"
+
+namespace scrap {
+
+class Scene;
+
+/// Loads files of the content folder by content-relative path. The most recently constructed
+/// library is Current(), which content references resolve through.
+class ContentLibrary {
+ public:
+  explicit ContentLibrary(std::filesystem::path root);
+  ~ContentLibrary();
+  ContentLibrary(const ContentLibrary&) = delete;
+  ContentLibrary& operator=(const ContentLibrary&) = delete;
+
+  static ContentLibrary* Current();
+  const std::filesystem::path& Root() const { return root_; }
+
+  /// The template at path; throws ContentError when it is missing or not valid JSON.
+  const Template& GetTemplate(std::string_view path);
+  /// A parsed data file (JSON); throws ContentError likewise.
+  const nlohmann::json& GetData(std::string_view path);
+  /// Registers a template built in code (tests, generated content) under a path.
+  const Template& AddTemplate(std::string path, nlohmann::json json);
+  /// Builds and discards every template under scenes/ and templates/, so a bad file stops
+  /// the game before its first frame. Throws the first ContentError.
+  void ValidateAll(Scene& scene);
+
+  /// Template files currently being loaded (to report reference cycles).
+  std::vector<std::string>& LoadingStack() { return loading_; }
+
+ private:
+  nlohmann::json ReadJson(std::string_view path);
+  std::filesystem::path root_;
+  std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+  std::map<std::string, nlohmann::json, std::less<>> data_;
+  std::vector<std::string> loading_;
+  ContentLibrary* previous_;
+};
+
+}  // namespace scrap

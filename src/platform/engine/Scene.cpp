@@ -1,0 +1,432 @@
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+
+namespace scrap {
+
+namespace {
+Scene* g_current = nullptr;
+constexpr int kUpdate = 0, kLate = 1, kFixed = 2;
+}  // namespace
+
+Scene::Scene() : previous_(g_current) {
+  g_current = this;
+  updateList_.reserve(1024);
+  lateList_.reserve(256);
+  fixedList_.reserve(256);
+  pendingStart_.reserve(256);
+  startScratch_.reserve(256);
+  all_.reserve(1024);
+}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  // Objects first, with their callbacks: components may still talk to subsystems.
+  while (!roots_.empty()) DestroyNow(roots_.back(), true);
+  while (!all_.empty()) FreeObject(all_.back().get());  // staged leftovers
+  for (auto& [type, s] : subsystems_) s->OnSceneShutdown();
+  subsystems_.clear();
+  if (g_current == this) g_current = previous_;
+}
+
+Scene* Scene::Current() { return g_current; }
+
+GameObject* Scene::NewObject(std::string name, Transform* parent, bool live) {
+  auto go = std::make_unique<GameObject>(this, std::move(name));
+  GameObject* raw = go.get();
+  raw->sceneIndex_ = all_.size();
+  raw->live_ = live;
+  all_.push_back(std::move(go));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+    raw->activeInHierarchy_ = live && parent->gameObject()->ActiveInHierarchy();
+  } else {
+    if (live) roots_.push_back(raw);
+    raw->activeInHierarchy_ = live;
+  }
+  return raw;
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  return NewObject(std::move(name), parent, true);
+}
+
+GameObject* Scene::CreateStaged(std::string name, Transform* parent) {
+  return NewObject(std::move(name), parent, false);
+}
+
+void Scene::Activate(GameObject* root) {
+  // Everything below root becomes live; the activation pass then runs the callbacks.
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* go = stack.back();
+    stack.pop_back();
+    go->live_ = true;
+    go->activeInHierarchy_ = false;
+    for (Transform* c : go->transform_.Children()) stack.push_back(c->gameObject());
+  }
+  if (!root->transform_.Parent()) roots_.push_back(root);
+  const Transform* parent = root->transform_.Parent();
+  if (root->activeSelf_ && (!parent || parent->gameObject()->ActiveInHierarchy())) {
+    ActivateTree(root, true);
+  }
+}
+
+void Scene::DiscardStaged(GameObject* root) {
+  if (root->live_) return;
+  root->transform_.DetachFromParent();
+  FreeObject(root);
+}
+
+void Scene::AwakeAndEnable(Component* c) {
+  if (!(c->flags_ & Component::kAwake)) {
+    c->flags_ |= Component::kAwake;
+    c->Awake();
+  }
+  if (c->enabled_ && c->gameObject_->activeInHierarchy_ &&
+      !(c->flags_ & Component::kEnabledCalled) && !(c->flags_ & Component::kDestroyQueued)) {
+    EnableComponent(c);
+  }
+}
+
+void Scene::ActivateTree(GameObject* root, bool sortByOrder) {
+  if (activationDepth_ >= static_cast<int>(activationScratch_.size())) {
+    activationScratch_.emplace_back();
+  }
+  std::vector<Component*>& comps = activationScratch_[static_cast<size_t>(activationDepth_++)];
+  comps.clear();
+  // Mark the whole newly active part first, so creation calls see their children active.
+  struct Walk {
+    static void Mark(GameObject* go, std::vector<Component*>& out) {
+      go->activeInHierarchy_ = true;
+      go->transform_.MarkDirty();
+      for (auto& c : go->components_) out.push_back(c.get());
+      for (Transform* child : go->transform_.Children()) {
+        GameObject* cg = child->gameObject();
+        if (cg->activeSelf_ && cg->live_ && !cg->activeInHierarchy_) Mark(cg, out);
+      }
+    }
+  };
+  Walk::Mark(root, comps);
+  if (sortByOrder) {
+    std::stable_sort(comps.begin(), comps.end(), [](Component* a, Component* b) {
+      return a->ExecutionOrder() < b->ExecutionOrder();
+    });
+  }
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (!c->gameObject_->activeInHierarchy_ || (c->flags_ & Component::kDestroyQueued)) continue;
+    AwakeAndEnable(c);
+  }
+  comps.clear();
+  --activationDepth_;
+}
+
+void Scene::DeactivateTree(GameObject* root) {
+  if (!root->activeInHierarchy_) return;
+  root->activeInHierarchy_ = false;
+  for (auto& c : root->components_) {
+    if (c->flags_ & Component::kEnabledCalled) DisableComponent(c.get());
+    c->StopAllSequences();
+  }
+  // Iterate by index: a disable callback may re-parent children.
+  auto& children = root->transform_.children_;
+  for (size_t i = 0; i < children.size(); ++i) DeactivateTree(children[i]->gameObject());
+}
+
+void Scene::EnableComponent(Component* c) {
+  c->flags_ |= Component::kEnabledCalled;
+  if (!(c->flags_ & Component::kNoUpdate) && c->updateSlot_ < 0) {
+    c->updateSlot_ = static_cast<int32_t>(updateList_.size());
+    updateList_.push_back(c);
+  }
+  if (!(c->flags_ & Component::kNoLateUpdate) && c->lateSlot_ < 0) {
+    c->lateSlot_ = static_cast<int32_t>(lateList_.size());
+    lateList_.push_back(c);
+  }
+  if (!(c->flags_ & Component::kNoFixedUpdate) && c->fixedSlot_ < 0) {
+    c->fixedSlot_ = static_cast<int32_t>(fixedList_.size());
+    fixedList_.push_back(c);
+  }
+  if (!(c->flags_ & (Component::kStarted | Component::kStartQueued))) {
+    c->flags_ |= Component::kStartQueued;
+    pendingStart_.push_back(c);
+  }
+  c->OnEnable();
+}
+
+void Scene::RemoveFromList(std::vector<Component*>& list, int32_t& slot, int& holes) {
+  if (slot < 0) return;
+  list[static_cast<size_t>(slot)] = nullptr;
+  slot = -1;
+  ++holes;
+}
+
+void Scene::DisableComponent(Component* c) {
+  c->flags_ &= ~Component::kEnabledCalled;
+  RemoveFromList(updateList_, c->updateSlot_, updateHoles_);
+  RemoveFromList(lateList_, c->lateSlot_, lateHoles_);
+  RemoveFromList(fixedList_, c->fixedSlot_, fixedHoles_);
+  c->OnDisable();
+}
+
+void Scene::AddRoot(GameObject* go) { roots_.push_back(go); }
+
+void Scene::RemoveRoot(GameObject* go) {
+  auto it = std::find(roots_.begin(), roots_.end(), go);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->Name() != first || !r->ActiveInHierarchy()) continue;
+    if (slash == std::string_view::npos) return r;
+    Transform* t = r->transform()->Find(path.substr(slash + 1));
+    if (t && t->gameObject()->ActiveInHierarchy()) return t->gameObject();
+  }
+  return nullptr;
+}
+
+void Scene::Destroy(GameObject* object, float delay) {
+  if (!object || object->destroyQueued_) return;
+  if (delay > 0) {
+    delayed_.push_back({Ref<GameObject>(object), clock_.gameTime + delay});
+    return;
+  }
+  object->destroyQueued_ = true;
+  destroyQueue_.push_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || (component->flags_ & Component::kDestroyQueued)) return;
+  component->flags_ |= Component::kDestroyQueued;
+  componentDestroyQueue_.push_back(component);
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+  if (object) DestroyNow(object, true);
+}
+
+void Scene::DestroyNow(GameObject* object, bool callbacks) {
+  if (callbacks && object->live_) {
+    DeactivateTree(object);
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+      GameObject* go = stack.back();
+      stack.pop_back();
+      for (auto& c : go->components_) {
+        c->StopAllSequences();
+        if (c->flags_ & Component::kAwake) {
+          c->flags_ &= ~Component::kAwake;
+          c->OnDestroy();
+        }
+      }
+      for (Transform* child : go->transform_.Children()) stack.push_back(child->gameObject());
+    }
+  }
+  if (object->transform_.Parent()) {
+    object->transform_.DetachFromParent();
+  } else if (object->live_) {
+    RemoveRoot(object);
+  }
+  FreeObject(object);
+}
+
+void Scene::FreeObject(GameObject* object) {
+  // Children first; each child removes itself from its parent's list as it goes.
+  while (!object->transform_.children_.empty()) {
+    GameObject* child = object->transform_.children_.back()->gameObject();
+    object->transform_.children_.pop_back();
+    child->transform_.parent_ = nullptr;
+    FreeObject(child);
+  }
+  for (auto& c : object->components_) {
+    RemoveFromList(updateList_, c->updateSlot_, updateHoles_);
+    RemoveFromList(lateList_, c->lateSlot_, lateHoles_);
+    RemoveFromList(fixedList_, c->fixedSlot_, fixedHoles_);
+    c->StopAllSequences();
+    if (c->flags_ & Component::kStartQueued) {
+      std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
+                   static_cast<Component*>(nullptr));
+    }
+  }
+  size_t index = object->sceneIndex_;
+  if (index != all_.size() - 1) {
+    std::swap(all_[index], all_.back());
+    all_[index]->sceneIndex_ = index;
+  }
+  all_.pop_back();  // frees the object and its components
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+  GameObject* go = c->gameObject_;
+  if (c->flags_ & Component::kEnabledCalled) DisableComponent(c);
+  c->StopAllSequences();
+  if (c->flags_ & Component::kAwake) {
+    c->flags_ &= ~Component::kAwake;
+    c->OnDestroy();
+  }
+  RemoveFromList(updateList_, c->updateSlot_, updateHoles_);
+  RemoveFromList(lateList_, c->lateSlot_, lateHoles_);
+  RemoveFromList(fixedList_, c->fixedSlot_, fixedHoles_);
+  if (c->flags_ & Component::kStartQueued) {
+    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+  }
+  auto& comps = go->components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
+  if (it != comps.end()) comps.erase(it);
+}
+
+void Scene::FlushDestroyed() {
+  if (!delayed_.empty()) {
+    size_t kept = 0;
+    for (auto& d : delayed_) {
+      if (!d.object) continue;
+      if (clock_.gameTime >= d.at) {
+        Destroy(d.object.Get());
+      } else {
+        delayed_[kept++] = d;
+      }
+    }
+    delayed_.resize(kept);
+  }
+  // Destroy callbacks may queue more; loop until nothing is left.
+  while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+    while (!componentDestroyQueue_.empty()) {
+      Component* c = componentDestroyQueue_.back();
+      componentDestroyQueue_.pop_back();
+      if (!c->gameObject_->destroyQueued_) DestroyComponentNow(c);
+    }
+    if (!destroyQueue_.empty()) {
+      std::vector<Ref<GameObject>> batch;
+      batch.reserve(destroyQueue_.size());
+      for (GameObject* go : destroyQueue_) batch.emplace_back(go);
+      destroyQueue_.clear();
+      for (auto& ref : batch) {
+        if (GameObject* go = ref.Get()) DestroyNow(go, true);
+      }
+    }
+  }
+}
+
+void Scene::InsertSubsystem(std::type_index type, std::unique_ptr<Subsystem> s) {
+  int order = s->Order();
+  auto it = std::find_if(subsystems_.begin(), subsystems_.end(),
+                         [order](auto& p) { return p.second->Order() > order; });
+  subsystems_.insert(it, {type, std::move(s)});
+}
+
+void Scene::RunStarts() {
+  if (pendingStart_.empty()) return;
+  startScratch_.clear();
+  startScratch_.swap(pendingStart_);
+  for (Component* c : startScratch_) {
+    if (!c) continue;
+    c->flags_ &= ~Component::kStartQueued;
+    if (c->HasStarted() || !c->IsActiveAndEnabled()) continue;
+    c->flags_ |= Component::kStarted;
+    c->Start();
+  }
+  startScratch_.clear();
+}
+
+void Scene::RunList(std::vector<Component*>& list, int which) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !(c->flags_ & Component::kStarted)) continue;
+    switch (which) {
+      case kUpdate:
+        c->Update();
+        if ((c->flags_ & Component::kNoUpdate) && c->updateSlot_ >= 0) {
+          RemoveFromList(updateList_, c->updateSlot_, updateHoles_);
+        }
+        break;
+      case kLate:
+        c->LateUpdate();
+        if ((c->flags_ & Component::kNoLateUpdate) && c->lateSlot_ >= 0) {
+          RemoveFromList(lateList_, c->lateSlot_, lateHoles_);
+        }
+        break;
+      default:
+        c->FixedUpdate();
+        if ((c->flags_ & Component::kNoFixedUpdate) && c->fixedSlot_ >= 0) {
+          RemoveFromList(fixedList_, c->fixedSlot_, fixedHoles_);
+        }
+        break;
+    }
+  }
+}
+
+void Scene::Compact(std::vector<Component*>& list, int which) {
+  size_t kept = 0;
+  for (Component* c : list) {
+    if (!c) continue;
+    int32_t& slot = which == kUpdate ? c->updateSlot_ : which == kLate ? c->lateSlot_ : c->fixedSlot_;
+    slot = static_cast<int32_t>(kept);
+    list[kept++] = c;
+  }
+  list.resize(kept);
+}
+
+void Scene::Tick(float realDelta) {
+  Scene* previous = g_current;
+  g_current = this;
+  TimeState& t = clock_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = realDelta;
+  t.realTime += realDelta;
+  t.deltaTime = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
+  t.gameTime += t.deltaTime;
+  sequences_.BeginFrame(t.frameCount);
+
+  // 1. Input.
+  input_.BeginFrame();
+  for (auto& [type, s] : subsystems_) s->OnInput();
+
+  // 2. First-frame calls.
+  RunStarts();
+
+  // 3. Physics steps in scaled game time.
+  while (t.fixedTime + t.fixedDeltaTime <= t.gameTime + 1e-9) {
+    t.fixedTime += t.fixedDeltaTime;
+    t.inFixedStep = true;
+    RunList(fixedList_, kFixed);
+    for (auto& [type, s] : subsystems_) s->OnFixedStep(t.fixedDeltaTime);
+    sequences_.RunPhysicsPhase();
+    t.inFixedStep = false;
+  }
+
+  // 4. Frame callbacks, sequences, tweens, animators, late callbacks, cameras.
+  RunList(updateList_, kUpdate);
+  sequences_.RunFramePhase(t.frameCount);
+  for (auto& [type, s] : subsystems_) s->OnTweens(t.deltaTime);
+  for (auto& [type, s] : subsystems_) s->OnAnimate(t.deltaTime);
+  RunList(lateList_, kLate);
+  for (auto& [type, s] : subsystems_) s->OnCameras(t.deltaTime);
+
+  // 5. Render, end of frame, destruction.
+  for (auto& [type, s] : subsystems_) s->OnRender();
+  sequences_.RunEndOfFramePhase();
+  FlushDestroyed();
+  if (updateHoles_ > 0) {
+    Compact(updateList_, kUpdate);
+    updateHoles_ = 0;
+  }
+  if (lateHoles_ > 0) {
+    Compact(lateList_, kLate);
+    lateHoles_ = 0;
+  }
+  if (fixedHoles_ > 0) {
+    Compact(fixedList_, kFixed);
+    fixedHoles_ = 0;
+  }
+  for (auto& [type, s] : subsystems_) s->OnEndFrame();
+  g_current = previous ? previous : this;
+}
+
+}  // namespace scrap
