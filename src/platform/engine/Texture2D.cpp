@@ -1,0 +1,27 @@
+#include "platform/engine/Texture2D.h"
+
+namespace scrap {
+
+namespace {
+uint8_t ToByte(float v) {
+  v = math::Clamp01(v);
+  return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+}  // namespace
+
+void Texture2D::SetPixel(int x, int y, const Color& c) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  rgba[i] = ToByte(c.r);
+  rgba[i + 1] = ToByte(c.g);
+  rgba[i + 2] = ToByte(c.b);
+  rgba[i + 3] = ToByte(c.a);
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+}
+
+}  // namespace scrap
