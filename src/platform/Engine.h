@@ -16,6 +16,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Sequence.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Texture2D.h"
