@@ -9,7 +9,10 @@ namespace scrap {
 
 namespace {
 SequenceScheduler* g_active = nullptr;
-}
+// Frame lengths such as 1/60 s are not exact in binary; without a little slack a wait of
+// 0.5 s would end one frame late depending on rounding.
+constexpr double kTimeEpsilon = 1e-5;
+}  // namespace
 
 void Sequence::promise_type::unhandled_exception() {
   Log::Error("A timed sequence ended with an exception");
@@ -169,9 +172,9 @@ bool SequenceScheduler::Ready(const Wait& w, uint64_t frame) const {
     case detail::WaitKind::NextFrame:
       return frame > w.frame;
     case detail::WaitKind::GameTime:
-      return frame > w.frame && Time::GameTimeExact() >= w.until;
+      return frame > w.frame && Time::GameTimeExact() + kTimeEpsilon >= w.until;
     case detail::WaitKind::RealTime:
-      return frame > w.frame && Time::RealTimeExact() >= w.until;
+      return frame > w.frame && Time::RealTimeExact() + kTimeEpsilon >= w.until;
     case detail::WaitKind::Condition:
       return frame > w.frame && w.pred(w.ctx);
     default:
