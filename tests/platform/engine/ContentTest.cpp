@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Engine.h"
+
+using namespace scrap;
+
+namespace {
+
+// A component with one field of each kind content files can hold.
+class Gadget : public Component {
+ public:
+  float speed = 1;
+  int count = 0;
+  bool armed = false;
+  std::string label;
+  Vector3 offset{0};
+  Color tint;
+  std::vector<int> ids;
+  LayerMask mask;
+  Ref<Transform> target;
+  Ref<Gadget> partner;
+  TemplateRef spawn;
+  void Load(ContentReader& r) override {
+    r.Read("speed", speed);
+    r.Read("count", count);
+    r.Read("armed", armed);
+    r.Read("label", label);
+    r.Read("offset", offset);
+    r.Read("tint", tint);
+    r.Read("ids", ids);
+    r.Read("mask", mask);
+    r.Read("target", target);
+    r.Read("partner", partner);
+    r.Read("spawn", spawn);
+  }
+};
+SCRAP_REGISTER_COMPONENT(Gadget);
+
+class ContentTest : public ::testing::Test {
+ protected:
+  ContentTest() : dir(std::filesystem::temp_directory_path() / ("scrap-content-" + std::to_string(::getpid()))), library(dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "templates");
+    Log::SetEchoToStderr(false);
+  }
+  ~ContentTest() override {
+    std::filesystem::remove_all(dir);
+    Log::SetEchoToStderr(true);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << text;
+  }
+  // The error a file gives when it is built, or "" if it builds.
+  std::string ErrorOf(const std::string& rel) {
+    try {
+      library.GetTemplate(rel).Validate(scene);
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  std::filesystem::path dir;
+  Scene scene;
+  ContentLibrary library;
+};
+
+TEST_F(ContentTest, BuildsHierarchyWithFieldsAndReferences) {
+  Write("templates/part.json", R"({"name": "Part", "components": [{"type": "Gadget", "count": 7}]})");
+  Write("templates/car.json", R"({
+    "name": "Car", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
+    "components": [{"type": "Gadget", "speed": 2.5, "armed": true, "label": "hi",
+                    "offset": [1, 0, 0], "tint": "#FF000080", "ids": [1, 2, 3], "mask": [0, 5],
+                    "target": "Body/Wheel", "partner": "Body", "spawn": "templates/part.json"}],
+    "children": [
+      {"name": "Body", "components": [{"type": "Gadget", "enabled": false}],
+       "children": [{"name": "Wheel", "active": false, "position": [0, -1, 0]}]},
+      {"template": "templates/part.json", "name": "Bumper", "position": [0, 0, 2]}
+    ]})");
+  GameObject* car = library.GetTemplate("templates/car.json").Instantiate(scene);
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->Tag(), "Player");
+  EXPECT_NEAR(car->transform()->LocalScale().y, 2.0f, 1e-6f);
+  auto* g = car->GetComponent<Gadget>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_FLOAT_EQ(g->speed, 2.5f);
+  EXPECT_TRUE(g->armed);
+  EXPECT_EQ(g->label, "hi");
+  EXPECT_NEAR(g->tint.a, 128.0f / 255.0f, 1e-6f);
+  EXPECT_EQ(g->ids, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(g->mask.value, (1u << 0) | (1u << 5));
+  GameObject* wheel = car->transform()->Find("Body/Wheel")->gameObject();
+  EXPECT_EQ(g->target.Get(), wheel->transform());
+  EXPECT_FALSE(wheel->ActiveInHierarchy());
+  GameObject* body = car->transform()->Find("Body")->gameObject();
+  EXPECT_EQ(g->partner.Get(), body->GetComponent<Gadget>());
+  EXPECT_FALSE(body->GetComponent<Gadget>()->Enabled());
+  ASSERT_TRUE(g->spawn);
+  EXPECT_EQ(g->spawn.Get()->Path(), "templates/part.json");
+  Transform* bumper = car->transform()->Find("Bumper");
+  ASSERT_NE(bumper, nullptr);
+  EXPECT_EQ(bumper->gameObject()->GetComponent<Gadget>()->count, 7);
+  EXPECT_EQ(bumper->gameObject()->SourceTemplate(), g->spawn.Get());
+  EXPECT_EQ(car->SourceTemplate()->Path(), "templates/car.json");
+  // A second instance is a fresh hierarchy.
+  GameObject* car2 = library.GetTemplate("templates/car.json").Instantiate(scene);
+  EXPECT_NE(car2->GetComponent<Gadget>()->target.Get(), g->target.Get());
+}
+
+TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"components": [{"type": "Gadget", "sped": 1}]})", "/components/0/sped: unknown field \"sped\""},
+      {R"({"components": [{"type": "Gizmo"}]})", "/components/0/type: unknown component \"Gizmo\""},
+      {R"({"components": [{"type": "Gadget", "speed": "fast"}]})", "/components/0/speed: expected a number"},
+      {R"({"components": [{"type": "Gadget", "count": 1.5}]})", "/components/0/count: expected an integer"},
+      {R"({"components": [{"type": "Gadget", "target": "Nowhere"}]})", "/components/0/target: no object at path \"Nowhere\""},
+      {R"({"children": [{"name": "A", "colour": 1}]})", "/children/0/colour: unknown field"},
+      {R"({"components": [{"type": "Gadget", "spawn": "templates/missing.json"}]})", "templates/missing.json"},
+      {R"({"template": "templates/bad.json"})", "templates/bad.json"},
+      {R"({"components": [{"type": "Gadget", "mask": ["NoSuchLayer"]}]})", "unknown layer \"NoSuchLayer\""},
+      {R"({"name": "x",,})", "syntax error"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    std::string rel = "templates/case" + std::to_string(i++) + ".json";
+    Write(rel, c.json);
+    std::string error = ErrorOf(rel);
+    EXPECT_NE(error.find(rel), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
+  }
+  EXPECT_EQ(scene.ObjectCount(), 0) << "nothing half-built stays behind";
+}
+
+TEST_F(ContentTest, SelfIncludingTemplateIsRefused) {
+  Write("templates/loop.json", R"({"children": [{"template": "templates/loop.json"}]})");
+  EXPECT_NE(ErrorOf("templates/loop.json").find("includes itself"), std::string::npos);
+}
+
+TEST_F(ContentTest, InstantiateOfBadTemplateLogsAndReturnsNull) {
+  Write("templates/bad.json", R"({"components": [{"type": "Nope"}]})");
+  LogCapture log;
+  EXPECT_EQ(library.GetTemplate("templates/bad.json").Instantiate(scene), nullptr);
+  EXPECT_TRUE(log.Contains("unknown component"));
+}
+
+TEST_F(ContentTest, ValidateAllStopsAtTheFirstBadFile) {
+  Write("templates/good.json", R"({"components": [{"type": "Gadget"}]})");
+  Write("scenes/main.json", R"({"children": [{"template": "templates/good.json"}]})");
+  EXPECT_NO_THROW(library.ValidateAll(scene));
+  Write("templates/zz.json", R"({"components": [{"type": "Gadget", "bogus": 1}]})");
+  try {
+    library.ValidateAll(scene);
+    FAIL() << "expected an error";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.File(), "templates/zz.json");
+    EXPECT_EQ(e.Where(), "/components/0/bogus");
+  }
+}
+
+TEST_F(ContentTest, PathsMayNotLeaveTheContentFolder) {
+  EXPECT_THROW(library.GetTemplate("../etc/passwd"), ContentError);
+  EXPECT_THROW(library.GetData("/etc/passwd"), ContentError);
+}
+
+}  // namespace
