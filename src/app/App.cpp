@@ -1,13 +1,138 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "app/FramePresenter.h"
+#include "app/GameServices.h"
+#include "app/Options.h"
+#include "app/ScriptRunner.h"
 #include "platform/Engine.h"
 
 namespace scrap {
 
-int RunApp(int, char**) {
-  Scene scene;
-  for (int i = 0; i < 10; ++i) scene.Tick(1.0f / 60.0f);
-  return 0;
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr const char* kMainScene = "scenes/main.json";
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::cerr << "scrapline: " << error << "\n\n" << UsageText();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "scrapline " << SCRAPLINE_VERSION << "\n";
+    return 0;
+  }
+
+  std::string dataDir = options.dataDir.empty() ? DataFolder::DefaultDataDir() : options.dataDir;
+  if (dataDir.empty()) {
+    std::cerr << "scrapline: no per-user data folder on this system; pass --data-dir DIR\n";
+    return 1;
+  }
+  if (!DataFolder::Prepare(dataDir, error)) {
+    std::cerr << "scrapline: " << error << "\n";
+    return 1;
+  }
+  Log::SetStderrLevel(LogLevel::Warning);  // everything still goes to the log file
+  Log::SetFile((std::filesystem::path(dataDir) / "scrapline.log").string());
+  Log::Info("scrapline " SCRAPLINE_VERSION " starting, data folder " + dataDir);
+
+  uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+  Random::InitState(seed);
+  Log::Info("random seed " + std::to_string(seed));
+
+  std::string contentDir =
+      options.contentDir.empty() ? DataFolder::DefaultContentDir(argc > 0 ? argv[0] : nullptr)
+                                 : options.contentDir;
+  if (!std::filesystem::is_directory(contentDir)) {
+    std::cerr << "scrapline: content folder " << contentDir << " does not exist\n";
+    return 1;
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  int exitCode = 0;
+  {
+    Scene scene;
+    ContentLibrary library(contentDir);
+    std::unique_ptr<FramePresenter> presenter;
+    try {
+      GameServices::Install(scene, library, dataDir);
+      library.ValidateAll(scene);
+      if (!options.headless) presenter = FramePresenter::Open(scene, error);
+      if (!options.headless && !presenter) {
+        std::cerr << "scrapline: " << error << "\n";
+        return 1;
+      }
+      if (!library.GetTemplate(kMainScene).Instantiate(scene)) {
+        std::cerr << "scrapline: " << kMainScene << " did not build\n";
+        return 1;
+      }
+    } catch (const ContentError& e) {
+      std::cerr << "scrapline: bad content: " << e.what() << "\n";
+      Log::Error(std::string("bad content: ") + e.what());
+      return 1;
+    }
+
+    ScriptRunner script;
+    bool scripted = !options.scriptFile.empty();
+    if (scripted && !script.LoadFile(options.scriptFile, error)) {
+      std::cerr << "scrapline: " << error << "\n";
+      return 2;
+    }
+
+    int64_t limit = -1;
+    if (options.frames) limit = *options.frames;
+    if (options.seconds) {
+      int64_t f = FramesForSeconds(*options.seconds);
+      limit = limit < 0 ? f : std::min(limit, f);
+    }
+
+    auto last = std::chrono::steady_clock::now();
+    for (int64_t frame = 0; limit < 0 || frame < limit; ++frame) {
+      if (g_stop) break;
+      if (scripted) {
+        if (!script.BeforeFrame(scene, std::cout, error)) {
+          if (!error.empty()) {
+            std::cerr << "scrapline: " << error << "\n";
+            exitCode = 2;
+          }
+          break;
+        }
+        if (script.Finished() && limit < 0 && options.headless) break;
+      }
+      if (options.headless) {
+        scene.Tick(kHeadlessFrame);
+        continue;
+      }
+      if (!presenter->PumpEvents()) break;
+      auto now = std::chrono::steady_clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      scene.Tick(dt);
+      presenter->Present();
+      presenter->Pace(Time::TargetFrameRate());
+    }
+    Log::Info("scrapline stopping after frame " + std::to_string(Time::FrameCount()));
+  }
+  Log::SetFile("");
+  return exitCode;
 }
 
 }  // namespace scrap

@@ -1,0 +1,99 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace scrap {
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  if (text.empty()) return false;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+}  // namespace
+
+std::string UsageText() {
+  return "usage: scrapline [options]\n"
+         "\n"
+         "  --help             show this text and exit\n"
+         "  --version          print the version and exit\n"
+         "  --headless         run without a window or GL context, frames of exactly 1/60 s\n"
+         "  --frames N         stop after N frames\n"
+         "  --seconds S        stop after S simulated seconds (S x 60 frames)\n"
+         "  --seed N           seed the game's random numbers so a run replays exactly\n"
+         "  --data-dir DIR     folder for settings.db, analytics.jsonl and the log\n"
+         "                     (default: the per-user folder of the platform)\n"
+         "  --content DIR      content folder (default: beside the executable, else the source tree)\n"
+         "  --script FILE      run the commands of FILE against the game (see README)\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--frames") {
+      int64_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 0) {
+        error = "--frames needs a whole number of frames, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.frames = n;
+    } else if (arg == "--seconds") {
+      if (!value(v)) return false;
+      std::string s(v);
+      char* end = nullptr;
+      double d = std::strtod(s.c_str(), &end);
+      if (s.empty() || *end != '\0' || !std::isfinite(d) || d < 0) {
+        error = "--seconds needs a number of seconds, not \"" + s + "\"";
+        return false;
+      }
+      o.seconds = d;
+    } else if (arg == "--seed") {
+      uint64_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n)) {
+        error = "--seed needs a whole non-negative number, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.seed = n;
+    } else if (arg == "--data-dir") {
+      if (!value(v)) return false;
+      o.dataDir = v;
+    } else if (arg == "--content") {
+      if (!value(v)) return false;
+      o.contentDir = v;
+    } else if (arg == "--script") {
+      if (!value(v)) return false;
+      o.scriptFile = v;
+    } else {
+      error = "unknown option \"" + std::string(arg) + "\"";
+      return false;
+    }
+    if (v.empty() && (arg == "--data-dir" || arg == "--content" || arg == "--script")) {
+      error = std::string(arg) + " needs a non-empty value";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace scrap

@@ -1,0 +1,28 @@
+// The command line of the scrapline executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace scrap {
+
+/// Everything the flags can set.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  std::string contentDir;
+  std::string scriptFile;
+};
+
+/// Parses argv into options; on a bad flag or value returns false with error set.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+/// The usage text printed by --help and after a bad flag.
+std::string UsageText();
+
+}  // namespace scrap
