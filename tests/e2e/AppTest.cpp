@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "RunExe.h"
+
+namespace fs = std::filesystem;
+using scrap::test::MakeTempDir;
+using scrap::test::RunScrapline;
+
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() : data(MakeTempDir("data")) {}
+  ~AppTest() override { fs::remove_all(data); }
+  std::string Quote(const std::string& s) { return "'" + s + "'"; }
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    std::string path = data + "/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string data;
+};
+
+TEST_F(AppTest, BadFlagsPrintUsageAndExit2) {
+  for (const char* args : {"--bogus", "--frames", "--frames ten", "--seconds -1", "--seed x",
+                           "--data-dir ''"}) {
+    auto r = RunScrapline(args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find("usage: scrapline"), std::string::npos) << args;
+  }
+  auto help = RunScrapline("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  auto version = RunScrapline("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("scrapline ", 0), 0u);
+}
+
+TEST_F(AppTest, HeadlessRunEndsAfterItsFramesAndLogsToTheDataFolder) {
+  auto r = RunScrapline("--headless --frames 600 --seed 1 --data-dir " + Quote(data));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream log(data + "/scrapline.log");
+  std::stringstream ss;
+  ss << log.rdbuf();
+  EXPECT_NE(ss.str().find("stopping after frame 600"), std::string::npos) << ss.str();
+}
+
+TEST_F(AppTest, ScriptDumpsStateAndSlowMotionKeyWorks) {
+  std::string script = WriteFile("s.txt",
+                                 "# slow motion on and off\n"
+                                 "dump\n"
+                                 "key Y\n"
+                                 "dump\n"
+                                 "wait 0.5\n"
+                                 "key Y\n"
+                                 "dump\n"
+                                 "quit\n"
+                                 "dump\n");
+  auto r = RunScrapline("--headless --script " + Quote(script) + " --data-dir " + Quote(data));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> dumps;
+  for (std::string line; std::getline(lines, line);) dumps.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(dumps.size(), 3u) << "nothing runs after quit";
+  EXPECT_EQ(dumps[0]["frame"], 0);
+  EXPECT_FLOAT_EQ(dumps[0]["timeScale"].get<float>(), 1.0f);
+  EXPECT_FLOAT_EQ(dumps[1]["timeScale"].get<float>(), 0.1f);
+  EXPECT_FLOAT_EQ(dumps[1]["fixedDeltaTime"].get<float>(), 0.002f);
+  EXPECT_EQ(dumps[1]["frame"], 1);
+  EXPECT_EQ(dumps[2]["frame"], 32);  // 30 frames of waiting, then the second key press
+  EXPECT_FLOAT_EQ(dumps[2]["timeScale"].get<float>(), 1.0f);
+  EXPECT_FLOAT_EQ(dumps[2]["fixedDeltaTime"].get<float>(), 0.02f);
+}
+
+TEST_F(AppTest, BadScriptLineStopsWithFileLineAndReason) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {{"wait 1\nfly 3\n", ":2: unknown command \"fly\""},
+                        {"key NoSuchKey\n", ":1: key needs a key name"},
+                        {"wait soon\n", ":1: wait needs SECONDS"},
+                        {"dump now\n", ":1: dump takes no arguments"}};
+  for (const Case& c : cases) {
+    std::string script = WriteFile("bad.txt", c.text);
+    auto r = RunScrapline("--headless --script " + Quote(script) + " --data-dir " + Quote(data));
+    EXPECT_EQ(r.exitCode, 2) << c.text;
+    EXPECT_NE(r.err.find(script + c.expected), std::string::npos) << r.err;
+  }
+  auto missing = RunScrapline("--headless --script /nonexistent/s.txt --data-dir " + Quote(data));
+  EXPECT_EQ(missing.exitCode, 2);
+}
+
+TEST_F(AppTest, ContentWithAnUnknownFieldExits1NamingFileAndField) {
+  std::string content = data + "/content";
+  fs::copy(SCRAPLINE_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  WriteFile("content/templates/broken.json",
+            R"({"name": "Broken", "components": [{"type": "TimeManager", "baseFixedTimescale": 0.02}]})");
+  auto r = RunScrapline("--headless --frames 10 --content " + Quote(content) + " --data-dir " +
+                        Quote(data));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("templates/broken.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("baseFixedTimescale"), std::string::npos) << r.err;
+}
+
+TEST_F(AppTest, WindowedRunRendersOffscreenWithoutADisplay) {
+  auto r = RunScrapline("--frames 5 --data-dir " + Quote(data));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace
