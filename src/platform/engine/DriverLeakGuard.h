@@ -15,7 +15,7 @@ class DriverLeakGuard {
   DriverLeakGuard() { __lsan_disable(); }
   ~DriverLeakGuard() { __lsan_enable(); }
 #else
-  DriverLeakGuard() = default;
+  DriverLeakGuard() {}  // user-provided, so a guard variable is not "unused"
 #endif
   DriverLeakGuard(const DriverLeakGuard&) = delete;
   DriverLeakGuard& operator=(const DriverLeakGuard&) = delete;
