@@ -166,6 +166,15 @@ struct ContentValue<Vector4> {
     ParseFloats<4>(r, v, &out.x);
   }
 };
+template <>
+struct ContentValue<Vector2Int> {
+  static void Parse(ContentReader& r, const nlohmann::json& v, Vector2Int& out) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer()) {
+      r.Fail("expected an array of 2 integers");
+    }
+    out = {v[0].get<int>(), v[1].get<int>()};
+  }
+};
 /// Rotations are written as Euler angles in degrees.
 template <>
 struct ContentValue<Quaternion> {

@@ -9,6 +9,7 @@ namespace scrap {
 using Vector2 = glm::vec2;
 using Vector3 = glm::vec3;
 using Vector4 = glm::vec4;
+using Vector2Int = glm::ivec2;
 using Quaternion = glm::quat;
 using Matrix4 = glm::mat4;
 

@@ -1,0 +1,62 @@
+// The registry of the scene's managers, the frame-rate target and the start of loading.
+#pragma once
+
+#include <string>
+
+#include "platform/Engine.h"
+
+namespace scrap {
+
+class InventoryManager;
+class SlotManager;
+class CarController;
+class CarBuilder;
+class AbilityManager;
+class CameraManager;
+class LevelManager;
+class UIManager;
+class MoneyManager;
+class RewardManager;
+class TutorialManager;
+class ProceduralManager;
+class PopupDamageManager;
+
+/// One per scene. Managers write themselves into their field of Instance() at creation; code
+/// reaches managers only through these fields. Its creation step runs before every other one.
+class MainManager : public Component {
+ public:
+  /// Runs before any other component's creation step among objects built together.
+  static constexpr int kExecutionOrder = -1000;
+
+  static MainManager* Instance() { return instance_.Get(); }
+
+  Ref<InventoryManager> inventoryManager;
+  Ref<SlotManager> slotManager;  // set in the content file: the slot manager does not register
+  Ref<CarController> carController;
+  Ref<CarBuilder> carBuilder;
+  Ref<AbilityManager> abilityManager;
+  Ref<CameraManager> camManager;
+  Ref<LevelManager> levelManager;
+  Ref<UIManager> uiManager;
+  Ref<MoneyManager> moneyManager;
+  Ref<RewardManager> rewardManager;
+  Ref<TutorialManager> tutorialManager;
+  Ref<ProceduralManager> proceduralManager;
+  Ref<PopupDamageManager> popupManager;
+
+  /// First-run values of the saved loadout and inventory, already in the int-array encoding.
+  std::string ModulesInserted;
+  std::string SideModulesInserted;
+  std::string InventoryItems;
+  int CabinSlot = 0;
+
+  int ExecutionOrder() const override { return kExecutionOrder; }
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static Ref<MainManager> instance_;
+};
+
+}  // namespace scrap

@@ -1,0 +1,62 @@
+// The garage piece standing for one inventory item: its building data, where it is anchored,
+// and its object on the car.
+#pragma once
+
+#include "game/garage/GarageTypes.h"
+#include "platform/Engine.h"
+
+namespace scrap {
+
+class Slot;
+
+/// A module on the garage grid (or being dragged onto it).
+class Module : public Component {
+ public:
+  /// Set once anchored on a slot; stays set while it is dragged off again.
+  bool isInstalled = false;
+  ClassType classType = ClassType::None;
+  MountType mountType = MountType::None;
+  /// Size in grid cells: columns, rows.
+  Vector2Int size{1, 1};
+  /// The module's object on the car, built by car assembly at insertion.
+  Ref<GameObject> objectInScene;
+  /// What car assembly builds on the car for this module.
+  TemplateRef prefabToSpawn;
+  /// The module rests on two cells (top pieces; doubled side parts).
+  bool doubleSlotted = false;
+  /// The module counts as a wheel for the car's wheel list.
+  bool hoverWheel = false;
+  bool snapToSlot = false;
+  Ref<GameObject> targetSlot;
+  Ref<Slot> lastSlot;
+
+  void Load(ContentReader& reader) override;
+
+  int itemID() const { return itemID_; }
+  void AssignID(int id) { itemID_ = id; }
+  void UpdateLastSlot(Slot* slot) { lastSlot = slot; }
+  Slot* GetLastSlot() const { return lastSlot.Get(); }
+  bool IsCore() const { return mountType == MountType::Core; }
+
+  /// Places the module during loading: gathers its cells and inserts it whatever the check
+  /// answers, as the saved loadout had it.
+  void LoadModule(Slot* slot, int id);
+  /// Takes its object off the car, gives its item back to the inventory, destroys this object.
+  void ReturnToInventory();
+  /// Destroys the module's object (after an upgrade replaced it).
+  void Discard();
+
+  /// Tint for "not connected to the cabin core"; ColorRevert goes back to white.
+  void ColorDisconnected(const Color& color);
+  void ColorRevert();
+  const Color& VisualColor() const { return visualColor_; }
+
+ private:
+  int itemID_ = 0;
+  Color visualColor_ = Color::White();
+};
+
+/// Colours count as equal when the squared differences of r, g, b and a sum below 1e-10.
+bool SameColor(const Color& a, const Color& b);
+
+}  // namespace scrap

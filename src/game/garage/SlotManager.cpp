@@ -1,0 +1,318 @@
+#include "game/garage/SlotManager.h"
+
+#include <algorithm>
+
+#include "game/garage/GridHelper.h"
+#include "game/garage/Module.h"
+#include "game/garage/Slot.h"
+#include "game/garage/SlotUtilities.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(SlotManager);
+
+namespace {
+bool HoldsBlock(const Slot* s) {
+  const Module* m = s ? s->moduleInserted.Get() : nullptr;
+  return m && m->mountType == MountType::Middle;
+}
+int GridColumns() {
+  GridHelper* g = GridHelper::Instance();
+  return g ? g->columns : SlotManager::kColumns;
+}
+}  // namespace
+
+void SlotManager::Load(ContentReader& r) {
+  r.Read("slotTag", slotTag);
+  r.Read("disconnectedColor", disconnectedColor);
+  r.Read("cabinModulePrefab", cabinModulePrefab);
+  r.Read("slotGrid", slotGrid);
+}
+
+void SlotManager::Awake() {
+  CollectSlots();
+}
+
+void SlotManager::CollectSlots() {
+  if (Transform* grid = slotGrid.Get()) {
+    slotList.clear();
+    for (Transform* child : grid->Children()) {
+      if (Slot* s = child->gameObject()->GetComponent<Slot>()) slotList.emplace_back(s);
+    }
+  }
+  FillSlotCoords();
+}
+
+void SlotManager::FillSlotCoords() {
+  for (auto& column : slotsCoords) {
+    for (auto& cell : column) cell.Reset();
+  }
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    if (!s) continue;
+    int n = s->Number();
+    slotsCoords[static_cast<size_t>(n % kColumns)][static_cast<size_t>((n / kColumns) % kRows)] = s;
+  }
+}
+
+bool SlotManager::InTempList(const Slot* slot) const {
+  return std::any_of(tempSlotList.begin(), tempSlotList.end(),
+                     [slot](const Ref<Slot>& r) { return r.Get() == slot; });
+}
+
+bool SlotManager::CheckPlaceability(Slot* slot, const Module* module, Vector2Int size) {
+  tempSlotList.clear();
+  if (!slot || !module) return false;
+  const int32_t t = Bits(module->mountType);
+  if (t == 0 || !slot->CheckSlot(t)) return false;
+  auto add = [this](Slot* s) { tempSlotList.emplace_back(s); };
+  switch (module->mountType) {
+    case MountType::Middle:
+    case MountType::Front:
+    case MountType::Rear:
+      return true;
+    case MountType::Side: {
+      add(slot);
+      Slot* cur = slot;
+      for (int i = 1; i < size.x; ++i) {
+        cur = cur->neighbor_RIGHT.Get();
+        if (!cur || !cur->Carries(MountType::Side)) return false;
+        add(cur);
+      }
+      return true;
+    }
+    case MountType::Wheel: {
+      if (!slot->moduleInserted) return false;  // a wheel hangs on a placed block
+      add(slot);
+      Slot* lowest = slot;
+      for (int i = 1; i < size.y; ++i) {
+        lowest = lowest->neighbor_DOWN.Get();
+        if (!lowest || !lowest->Carries(MountType::Wheel)) return false;
+        add(lowest);
+      }
+      for (Slot* side : {lowest->neighbor_LEFT.Get(), lowest->neighbor_RIGHT.Get()}) {
+        if (!side) continue;  // the border is no obstacle
+        add(side);
+        if (!side->Carries(MountType::Wheel)) return false;
+      }
+      return true;
+    }
+    case MountType::Top:
+    case MountType::Core: {
+      add(slot);
+      Slot* cur = slot;
+      for (int i = 1; i < size.x; ++i) {
+        cur = cur->neighbor_RIGHT.Get();
+        if (!cur) return false;
+        add(cur);
+        if (!cur->Carries(MountType::Core)) return false;
+        if (module->mountType == MountType::Top && module->doubleSlotted && i == 1 &&
+            !cur->Carries(MountType::Top)) {
+          return false;
+        }
+      }
+      if (size.y > 1) {
+        Slot* up = slot->neighbor_UP.Get();
+        for (int i = 0; i < size.x; ++i) {
+          if (!up) return false;
+          add(up);
+          if (!up->Carries(MountType::Core)) return false;
+          up = up->neighbor_RIGHT.Get();
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+std::vector<Slot*> SlotManager::CompatibleSlots(const Module* module) {
+  std::vector<Slot*> result;
+  if (!module) return result;
+  const int32_t t = Bits(module->mountType);
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    if (!s || (t & ~s->typesPlaceable) != 0) continue;
+    switch (module->mountType) {
+      case MountType::Middle:
+      case MountType::Front:
+      case MountType::Rear:
+        result.push_back(s);
+        break;
+      case MountType::Side:
+      case MountType::Top:
+        if (CheckPlaceability(s, module, module->size)) result.push_back(s);
+        break;
+      case MountType::Wheel:
+        if (s->Carries(MountType::Side) && CheckPlaceability(s, module, module->size)) {
+          result.push_back(s);
+        }
+        break;
+      default:
+        break;  // the cabin core (and a module without a mount type) never shows targets
+    }
+  }
+  return result;
+}
+
+std::vector<Slot*> SlotManager::GetModulesOfType(MountType mountType) const {
+  std::vector<Slot*> result;
+  const bool side = mountType == MountType::Side || mountType == MountType::Wheel;
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    if (!s) continue;
+    const Module* m = side ? s->sideModuleInserted.Get() : s->moduleInserted.Get();
+    if (m && m->mountType == mountType) result.push_back(s);
+  }
+  return result;
+}
+
+Slot* SlotManager::GetInsertedSlot(const Module* module) const {
+  if (!module) return nullptr;
+  const bool side = module->mountType == MountType::Side || module->mountType == MountType::Wheel;
+  Slot* found = nullptr;
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    if (s && (side ? s->sideModuleInserted.Get() : s->moduleInserted.Get()) == module) found = s;
+  }
+  return found;
+}
+
+Slot* SlotManager::GetSlotByNumber(int index) const {
+  if (index < 0 || index >= static_cast<int>(slotList.size())) return nullptr;
+  return slotList[static_cast<size_t>(index)].Get();
+}
+
+Slot* SlotManager::CoreSlot() const {
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    if (s && s->moduleInserted && s->moduleInserted->IsCore()) return s;
+  }
+  return nullptr;
+}
+
+void SlotManager::UpdateMiddleSlots() {
+  std::vector<Slot*> slots = GetModulesOfType(MountType::Middle);
+  if (Slot* core = CoreSlot()) slots.push_back(core);
+  for (Slot* s : slots) SlotUtilities::UpdateNeighbours(s, s->moduleInserted.Get());
+}
+
+std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot,
+                                      const Module* core) {
+  std::vector<Slot*> cells;
+  if (!coreSlot || !core) return cells;
+  if (Slot* left = coreSlot->neighbor_LEFT.Get()) cells.push_back(left);
+  Slot* below = coreSlot->neighbor_DOWN.Get();
+  for (int i = 0; i < core->size.x && below; ++i) {
+    cells.push_back(below);
+    below = below->neighbor_RIGHT.Get();
+  }
+  const int column = coreSlot->GridPosition.x + core->size.x;
+  const int row = coreSlot->GridPosition.y;
+  if (column >= 0 && column < GridColumns() && column < SlotManager::kColumns && row >= 0 &&
+      row < SlotManager::kRows) {
+    if (Slot* right = manager.slotsCoords[static_cast<size_t>(column)][static_cast<size_t>(row)].Get()) {
+      cells.push_back(right);
+    }
+  }
+  return cells;
+}
+
+std::vector<Ref<Slot>> SlotManager::GetNearCoreSlots() const {
+  std::vector<Ref<Slot>> seeds;
+  Slot* core = CoreSlot();
+  if (!core) return seeds;
+  for (Slot* s : CoreNeighbourCells(*this, core, core->moduleInserted.Get())) {
+    if (HoldsBlock(s)) seeds.emplace_back(s);
+  }
+  return seeds;
+}
+
+void SlotManager::GetAdjacentSlots(Slot* slot) {
+  struct Step {
+    Slot* neighbour;
+    MountType joinsWithout;  // the piece that hangs on this side of a block
+  };
+  const Step steps[] = {{slot->neighbor_UP.Get(), MountType::Top},
+                        {slot->neighbor_RIGHT.Get(), MountType::Front},
+                        {slot->neighbor_DOWN.Get(), MountType::None},
+                        {slot->neighbor_LEFT.Get(), MountType::Rear}};
+  for (const Step& step : steps) {
+    Slot* n = step.neighbour;
+    if (!n || !n->moduleInserted || InTempList(n)) continue;
+    if (HoldsBlock(n)) {
+      tempSlotList.emplace_back(n);
+      GetAdjacentSlots(n);
+    } else if (step.joinsWithout != MountType::None &&
+               n->moduleInserted->mountType == step.joinsWithout) {
+      tempSlotList.emplace_back(n);
+    }
+  }
+}
+
+std::vector<Ref<Slot>> SlotManager::GetDisconnectedPartsSlots() const {
+  std::vector<Ref<Slot>> result;
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    if (s && s->moduleInserted && !s->moduleInserted->IsCore() && !InTempList(s)) {
+      result.emplace_back(s);
+    }
+  }
+  return result;
+}
+
+void SlotManager::ConnectivityTest() {
+  tempSlotList.clear();
+  const bool haveCore = CoreSlot() != nullptr;
+  tempSlotList = GetNearCoreSlots();
+  for (size_t i = 0; i < tempSlotList.size(); ++i) {
+    if (Slot* s = tempSlotList[i].Get()) GetAdjacentSlots(s);
+  }
+  // Without a core on the grid nothing is connected, but nothing is the player's fault yet
+  // either (the core is being moved or not loaded): every module shows untinted.
+  const std::vector<Ref<Slot>>& connected = haveCore ? tempSlotList : slotList;
+  for (auto& ref : connected) {
+    Slot* s = ref.Get();
+    if (!s) continue;
+    if (Module* m = s->moduleInserted.Get()) m->ColorRevert();
+    if (Module* m = s->sideModuleInserted.Get()) m->ColorRevert();
+  }
+  disconnectedSlots.clear();
+  if (!haveCore) return;
+  disconnectedSlots = GetDisconnectedPartsSlots();
+  for (auto& ref : disconnectedSlots) {
+    Slot* s = ref.Get();
+    if (Module* m = s->moduleInserted.Get()) m->ColorDisconnected(disconnectedColor);
+    if (Module* m = s->sideModuleInserted.Get()) m->ColorDisconnected(disconnectedColor);
+  }
+}
+
+Sequence SlotManager::ConnectivityAtEndOfFrame() {
+  co_await EndOfFrame();
+  ConnectivityTest();
+}
+
+void SlotManager::DelayedConnectivityTest() {
+  if (gameObject()->ActiveInHierarchy()) StartSequence(ConnectivityAtEndOfFrame());
+}
+
+bool SlotManager::DisconnectedCheck() {
+  if (disconnectedSlots.empty()) return false;
+  std::vector<Ref<Slot>> copy = disconnectedSlots;  // ejections below run new tests
+  for (auto& ref : copy) {
+    Slot* s = ref.Get();
+    if (!s) continue;
+    if (Module* side = s->sideModuleInserted.Get()) {
+      side->ReturnToInventory();
+      SlotUtilities::SlotEject(s, side);
+    }
+    if (Module* main = s->moduleInserted.Get()) {
+      main->ReturnToInventory();
+      SlotUtilities::SlotEject(s, main);
+    }
+  }
+  return true;
+}
+
+}  // namespace scrap

@@ -1,0 +1,77 @@
+// The garage grid: its slots by number and by coordinates, the placement check, the highlight
+// of compatible slots and the connectivity of modules to the cabin core.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/garage/GarageTypes.h"
+#include "platform/Engine.h"
+
+namespace scrap {
+
+class Module;
+class Slot;
+
+/// One per scene, reached through MainManager::Instance()->slotManager.
+class SlotManager : public Component {
+ public:
+  static constexpr int kColumns = 10;
+  static constexpr int kRows = 7;
+
+  std::string slotTag = "Slot";
+  /// Scratch list: the footprint the last placement check gathered, or the connected set.
+  std::vector<Ref<Slot>> tempSlotList;
+  /// All slots in sibling order, taken at creation from the children of slotGrid.
+  std::vector<Ref<Slot>> slotList;
+  std::array<std::array<Ref<Slot>, kRows>, kColumns> slotsCoords;
+  Color disconnectedColor{1.0f, 0.35f, 0.35f, 1.0f};
+  TemplateRef cabinModulePrefab;
+  Ref<Transform> spawnedCoreObject;
+  std::vector<Ref<Slot>> disconnectedSlots;
+  /// The grid-layout object whose children are the slot cells.
+  Ref<Transform> slotGrid;
+
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+
+  /// Rebuilds slotList from the grid's children and slotsCoords from it.
+  void CollectSlots();
+  void FillSlotCoords();
+
+  /// May module go on slot? Gathers the cells it would cover into tempSlotList.
+  bool CheckPlaceability(Slot* slot, const Module* module, Vector2Int size);
+  /// The slots that would light up while module is dragged, in slot-list order.
+  std::vector<Slot*> CompatibleSlots(const Module* module);
+
+  std::vector<Slot*> GetModulesOfType(MountType mountType) const;
+  Slot* GetInsertedSlot(const Module* module) const;
+  Slot* GetSlotByNumber(int index) const;
+  /// Re-grants the neighbour bits of every placed body block and of the cabin core.
+  void UpdateMiddleSlots();
+
+  /// Recomputes the connected set and the disconnected slots and recolours modules.
+  void ConnectivityTest();
+  /// ConnectivityTest at the end of the current frame.
+  void DelayedConnectivityTest();
+  /// Sends disconnected modules back to the inventory; true when any were, so the level must
+  /// not start now.
+  bool DisconnectedCheck();
+
+  /// The first slot holding the cabin core, or null.
+  Slot* CoreSlot() const;
+  bool InTempList(const Slot* slot) const;
+
+ private:
+  std::vector<Ref<Slot>> GetNearCoreSlots() const;
+  void GetAdjacentSlots(Slot* slot);
+  std::vector<Ref<Slot>> GetDisconnectedPartsSlots() const;
+  Sequence ConnectivityAtEndOfFrame();
+};
+
+/// The cells the cabin core opens to body blocks: its left neighbour, the cells of the row
+/// below it, and the cell right of its lower row.
+std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot, const Module* core);
+
+}  // namespace scrap

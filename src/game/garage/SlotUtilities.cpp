@@ -1,0 +1,231 @@
+#include "game/garage/SlotUtilities.h"
+
+#include <algorithm>
+
+#include "game/core/MainManager.h"
+#include "game/garage/Module.h"
+#include "game/garage/Slot.h"
+#include "game/garage/SlotManager.h"
+
+namespace scrap {
+
+namespace {
+constexpr int32_t kSide = Bits(MountType::Side);
+constexpr int32_t kWheel = Bits(MountType::Wheel);
+constexpr int32_t kCore = Bits(MountType::Core);
+constexpr int32_t kMiddle = Bits(MountType::Middle);
+constexpr int32_t kFree = kCore | kWheel;  // what a freed cell carries
+
+SlotManager* Manager() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->slotManager.Get() : nullptr;
+}
+
+enum class Direction { Up, Right, Left, Down };
+
+// Which side of anchor the other cell is on, from the cells' world positions.
+Direction DirectionOf(const Slot* anchor, const Slot* other) {
+  Vector3 a = anchor->transform()->Position();
+  Vector3 o = other->transform()->Position();
+  if (o.y > a.y) return Direction::Up;
+  if (o.x > a.x) return Direction::Right;
+  if (o.x < a.x) return Direction::Left;
+  return Direction::Down;
+}
+
+bool HoldsBlock(const Slot* s) {
+  return s->moduleInserted && s->moduleInserted->mountType == MountType::Middle;
+}
+
+std::vector<Slot*> FourNeighbours(const Slot* slot) {
+  std::vector<Slot*> result;
+  for (Slot* n : {slot->neighbor_UP.Get(), slot->neighbor_RIGHT.Get(), slot->neighbor_DOWN.Get(),
+                  slot->neighbor_LEFT.Get()}) {
+    if (n) result.push_back(n);
+  }
+  return result;
+}
+}  // namespace
+
+void SlotUtilities::SlotInsert(Slot* slot, Module* module, [[maybe_unused]] bool initial,
+                               bool postUpgrade) {
+  SlotManager* manager = Manager();
+  if (!slot || !module || !manager) return;
+  auto& cells = manager->tempSlotList;
+  switch (module->mountType) {
+    case MountType::Middle:
+      slot->moduleInserted = module;
+      slot->typesPlaceable = kSide | kWheel;
+      UpdateNeighbours(slot, module);
+      break;
+    case MountType::Side:
+      slot->sideModuleInserted = module;
+      for (auto& c : cells) {
+        if (c) c->Withdraw(kSide | kWheel);
+      }
+      break;
+    case MountType::Wheel: {
+      slot->sideModuleInserted = module;
+      if (postUpgrade) manager->CheckPlaceability(slot, module, module->size);
+      size_t own = std::min(cells.size(), static_cast<size_t>(std::max(module->size.y, 1)));
+      for (size_t i = 0; i < own; ++i) {
+        if (cells[i]) cells[i]->Withdraw(kSide | kWheel);
+      }
+      for (size_t i = 1; i < own; ++i) {
+        if (cells[i]) cells[i]->typesPlaceable = 0;  // covered by the tall wheel
+      }
+      break;
+    }
+    case MountType::Front:
+    case MountType::Rear:
+      slot->moduleInserted = module;
+      slot->typesPlaceable = 0;
+      break;
+    case MountType::Top:
+      slot->moduleInserted = module;
+      for (auto& c : cells) {
+        if (c) c->typesPlaceable = 0;
+      }
+      break;
+    case MountType::Core:
+      slot->moduleInserted = module;
+      for (auto& c : cells) {
+        if (c) c->typesPlaceable = 0;
+      }
+      UpdateNeighbours(slot, module);
+      break;
+    default:
+      break;
+  }
+  if (module->mountType != MountType::None) {
+    // Car assembly builds the module's object here (initial: without placement effects) once
+    // the car exists in the scene; the part-upgrade effect plays on postUpgrade.
+    module->isInstalled = true;
+  }
+  manager->DelayedConnectivityTest();
+}
+
+void SlotUtilities::SlotEject(Slot* slot, Module* module) {
+  SlotManager* manager = Manager();
+  if (!slot || !module || !manager) return;
+  auto walk = [](Slot* from, int count, bool right, int32_t grant) {
+    Slot* cur = from;
+    for (int i = 0; i < count && cur; ++i) {
+      cur->Grant(grant);
+      cur = right ? cur->neighbor_RIGHT.Get() : cur->neighbor_DOWN.Get();
+    }
+  };
+  switch (module->mountType) {
+    case MountType::Middle:
+      slot->moduleInserted.Reset();
+      slot->Withdraw(kSide | kWheel);
+      slot->Grant(kFree);
+      RevertNeighbours(slot, module);
+      break;
+    case MountType::Side:
+      slot->sideModuleInserted.Reset();
+      walk(slot, module->size.x, true, kSide | kWheel);
+      break;
+    case MountType::Wheel:
+      slot->sideModuleInserted.Reset();
+      slot->Grant(kSide | kWheel);
+      walk(slot->neighbor_DOWN.Get(), module->size.y - 1, false, kFree);
+      break;
+    case MountType::Front:
+    case MountType::Rear:
+      slot->moduleInserted.Reset();
+      slot->Grant(kFree);
+      break;
+    case MountType::Top: {
+      slot->moduleInserted.Reset();
+      Slot* cur = slot;
+      for (int i = 0; i < module->size.x && cur; ++i) {
+        cur->Grant(kFree);
+        if (module->size.y > 1) {
+          if (Slot* up = cur->neighbor_UP.Get()) up->Grant(kFree);
+        }
+        cur = cur->neighbor_RIGHT.Get();
+      }
+      break;
+    }
+    case MountType::Core: {
+      slot->moduleInserted.Reset();
+      slot->Grant(kFree);
+      if (Slot* right = slot->neighbor_RIGHT.Get()) right->Grant(kFree);
+      if (module->size.y > 1) {
+        if (Slot* up = slot->neighbor_UP.Get()) {
+          up->Grant(kFree);
+          if (Slot* upRight = up->neighbor_RIGHT.Get()) upRight->Grant(kFree);
+        }
+      }
+      RevertNeighbours(slot, module);
+      break;
+    }
+    default:
+      manager->ConnectivityTest();
+      return;
+  }
+  manager->UpdateMiddleSlots();
+  if (!module->IsCore()) manager->ConnectivityTest();
+}
+
+void SlotUtilities::UpdateNeighbours(Slot* slot, const Module* module) {
+  if (!slot || !module) return;
+  if (module->mountType == MountType::Middle) {
+    for (Slot* n : FourNeighbours(slot)) {
+      Direction d = DirectionOf(slot, n);
+      if (!n->moduleInserted) {
+        if (n->typesPlaceable == 0) continue;
+        if (d == Direction::Up) {
+          n->Grant(Bits(MountType::Top));
+        } else if (d == Direction::Right) {
+          n->Grant(Bits(MountType::Front));
+        } else if (d == Direction::Left) {
+          n->Grant(Bits(MountType::Rear));
+        }
+        n->Grant(kMiddle);
+      } else if (HoldsBlock(n)) {
+        if (d == Direction::Up) n->Withdraw(kWheel);        // a block under it: no wheel there
+        if (d == Direction::Down) slot->Withdraw(kWheel);   // and none on this one either
+      }
+    }
+  } else if (module->mountType == MountType::Core) {
+    SlotManager* manager = Manager();
+    if (!manager) return;
+    for (Slot* c : CoreNeighbourCells(*manager, slot, module)) {
+      if (!c->moduleInserted && c->typesPlaceable != 0) c->Grant(kMiddle);
+    }
+  }
+}
+
+void SlotUtilities::RevertNeighbours(Slot* slot, const Module* module) {
+  if (!slot || !module) return;
+  if (module->mountType == MountType::Middle) {
+    for (Slot* n : FourNeighbours(slot)) {
+      Direction d = DirectionOf(slot, n);
+      if (!n->moduleInserted) {
+        if (n->typesPlaceable == 0) continue;
+        if (d == Direction::Up) {
+          n->Withdraw(Bits(MountType::Top));
+        } else if (d == Direction::Right) {
+          n->Withdraw(Bits(MountType::Front));
+        } else if (d == Direction::Left) {
+          n->Withdraw(Bits(MountType::Rear));
+        }
+        n->Withdraw(kMiddle);
+      } else if (HoldsBlock(n) && d == Direction::Up) {
+        n->Grant(kWheel);
+      }
+    }
+  } else if (module->mountType == MountType::Core) {
+    SlotManager* manager = Manager();
+    if (!manager) return;
+    for (Slot* c : CoreNeighbourCells(*manager, slot, module)) {
+      if (c->moduleInserted || c->typesPlaceable == 0) continue;
+      c->Withdraw(kMiddle);
+      if (DirectionOf(slot, c) == Direction::Right) c->Withdraw(Bits(MountType::Front));
+    }
+  }
+}
+
+}  // namespace scrap

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "GarageFixture.h"
+
+using namespace scrap;
+using scrap::test::GarageFixture;
+
+namespace {
+
+constexpr int32_t M = Bits(MountType::Middle), SD = Bits(MountType::Side), W = Bits(MountType::Wheel),
+                  F = Bits(MountType::Front), R = Bits(MountType::Rear), T = Bits(MountType::Top),
+                  C = Bits(MountType::Core);
+
+class SlotGridTest : public ::testing::Test, public GarageFixture {
+ protected:
+  // The core two cells wide on slots 24-25 (row 2), as the first-run loadout has it.
+  void PlaceCore() { core = Place(MountType::Core, 24, {2, 1}); }
+  Module* core = nullptr;
+};
+
+TEST_F(SlotGridTest, NumbersCoordinatesAndBounds) {
+  EXPECT_EQ(manager->slotList.size(), 70u);
+  EXPECT_EQ(manager->GetSlotByNumber(70), nullptr);
+  EXPECT_EQ(manager->GetSlotByNumber(-1), nullptr);
+  EXPECT_EQ(manager->GetSlotByNumber(13)->neighbor_UP.Get(), manager->GetSlotByNumber(23));
+  EXPECT_EQ(manager->slotsCoords[3][1].Get(), S(13));
+  EXPECT_EQ(GridHelper::Instance()->GetGridCoords(*S(47)), Vector2(7, 4));
+}
+
+TEST_F(SlotGridTest, PlacementRulesByMountType) {
+  struct Case {
+    const char* what;
+    MountType type;
+    Vector2Int size;
+    bool doubleSlotted;
+    int slot;
+    int32_t mask;       // mask given to the slot before the check
+    bool expected;
+  };
+  const Case cases[] = {
+      {"no mount type is never placeable", MountType::None, {1, 1}, false, 33, 127, false},
+      {"block needs Middle", MountType::Middle, {1, 1}, false, 33, C | W, false},
+      {"block ignores its size", MountType::Middle, {3, 3}, false, 39, M, true},
+      {"front needs Front", MountType::Front, {1, 1}, false, 33, F, true},
+      {"rear on a front-only cell", MountType::Rear, {1, 1}, false, 33, F, false},
+  };
+  for (const Case& c : cases) {
+    S(c.slot)->typesPlaceable = c.mask;
+    Module* m = MakeModule(c.type, c.size, 5, c.doubleSlotted);
+    EXPECT_EQ(manager->CheckPlaceability(S(c.slot), m, m->size), c.expected) << c.what;
+    EXPECT_TRUE(manager->tempSlotList.empty()) << c.what;
+  }
+}
+
+TEST_F(SlotGridTest, WheelNeedsABlockAndWheelNeighboursBesideItsLowestCell) {
+  PlaceCore();
+  Module* block = Place(MountType::Middle, 23);
+  ASSERT_NE(block, nullptr);
+  Module* wheel = MakeModule(MountType::Wheel, {1, 2});
+  EXPECT_FALSE(manager->CheckPlaceability(S(33), wheel, wheel->size)) << "no block on the cell";
+  ASSERT_TRUE(manager->CheckPlaceability(S(23), wheel, wheel->size));
+  // Anchor, the cell below, then the lowest cell's left and right neighbours.
+  std::vector<Slot*> gathered;
+  for (auto& r : manager->tempSlotList) gathered.push_back(r.Get());
+  EXPECT_EQ(gathered, (std::vector<Slot*>{S(23), S(13), S(12), S(14)}));
+  // A neighbour of the lowest cell that lacks Wheel refuses it, keeping the partial list.
+  S(14)->typesPlaceable = M;
+  EXPECT_FALSE(manager->CheckPlaceability(S(23), wheel, wheel->size));
+  EXPECT_EQ(manager->tempSlotList.size(), 4u);
+  // At the border a missing neighbour is no obstacle.
+  S(20)->typesPlaceable = SD | W;
+  S(20)->moduleInserted = block;
+  S(10)->typesPlaceable = W;
+  S(11)->typesPlaceable = W;
+  EXPECT_TRUE(manager->CheckPlaceability(S(20), wheel, wheel->size));
+}
+
+TEST_F(SlotGridTest, WideSidesAndTopsCheckEveryCell) {
+  for (int n : {33, 34, 39}) S(n)->typesPlaceable = SD | W;
+  Module* side = MakeModule(MountType::Side, {2, 1});
+  EXPECT_TRUE(manager->CheckPlaceability(S(33), side, side->size));
+  EXPECT_FALSE(manager->CheckPlaceability(S(39), side, side->size)) << "right border";
+  S(34)->typesPlaceable = W;
+  EXPECT_FALSE(manager->CheckPlaceability(S(33), side, side->size));
+
+  S(43)->typesPlaceable = T | C | W;
+  S(44)->typesPlaceable = C | W;
+  Module* top = MakeModule(MountType::Top, {2, 1}, 5, false);
+  EXPECT_TRUE(manager->CheckPlaceability(S(43), top, top->size)) << "may overhang a free cell";
+  Module* doubleTop = MakeModule(MountType::Top, {2, 1}, 5, true);
+  EXPECT_FALSE(manager->CheckPlaceability(S(43), doubleTop, doubleTop->size));
+  S(44)->typesPlaceable = T | C | W;
+  EXPECT_TRUE(manager->CheckPlaceability(S(43), doubleTop, doubleTop->size));
+  Module* tallTop = MakeModule(MountType::Top, {2, 2});
+  S(54)->typesPlaceable = 0;
+  EXPECT_FALSE(manager->CheckPlaceability(S(43), tallTop, tallTop->size));
+}
+
+TEST_F(SlotGridTest, BlockNextToCoreOpensItsNeighbours) {
+  PlaceCore();
+  EXPECT_EQ(Mask(24), 0);
+  EXPECT_EQ(Mask(25), 0);
+  EXPECT_EQ(Mask(23), C | W | M) << "left of the core";
+  EXPECT_EQ(Mask(14), C | W | M) << "below the core";
+  EXPECT_EQ(Mask(15), C | W | M);
+  EXPECT_EQ(Mask(26), C | W | M) << "right of the core";
+  EXPECT_EQ(Mask(34), C | W) << "above the core stays closed to blocks";
+  ASSERT_NE(Place(MountType::Middle, 23), nullptr);
+  EXPECT_EQ(Mask(23), SD | W);
+  EXPECT_EQ(Mask(33), C | W | M | T) << "above";
+  EXPECT_EQ(Mask(22), C | W | M | R) << "left";
+  EXPECT_EQ(Mask(13), C | W | M) << "below: only Middle";
+}
+
+TEST_F(SlotGridTest, BlockUnderBlockTakesTheWheelAndEjectionGivesItBack) {
+  PlaceCore();
+  Place(MountType::Middle, 23);
+  Module* lower = Place(MountType::Middle, 13);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(Mask(23), SD) << "a block with a block below carries no wheel";
+  Eject(lower);
+  EXPECT_EQ(Mask(23), SD | W);
+  EXPECT_EQ(Mask(13) & (C | W | M), C | W | M);
+}
+
+TEST_F(SlotGridTest, TallWheelBlocksTheCellBelowUntilEjected) {
+  PlaceCore();
+  Place(MountType::Middle, 23);
+  Module* wheel = Place(MountType::Wheel, 23, {1, 2});
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(Mask(23), 0) << "the block carries one wheel only";
+  EXPECT_EQ(Mask(13), 0);
+  EXPECT_EQ(Mask(12) & W, W) << "neighbours keep their masks";
+  Eject(wheel);
+  EXPECT_EQ(Mask(23), SD | W);
+  EXPECT_EQ(Mask(13) & (C | W), C | W);
+}
+
+TEST_F(SlotGridTest, EjectingAMiddleBlockKeepsGrantsOfTheOthers) {
+  PlaceCore();
+  Place(MountType::Middle, 23);
+  Module* mid = Place(MountType::Middle, 22);
+  Place(MountType::Middle, 21);
+  Eject(mid);
+  EXPECT_EQ(Mask(22) & M, M) << "still next to blocks on both sides";
+  EXPECT_EQ(Mask(32) & M, 0) << "above the freed cell nothing grants Middle";
+}
+
+TEST_F(SlotGridTest, FrontPieceClosesItsCellAndEjectionFreesIt) {
+  PlaceCore();
+  Place(MountType::Middle, 26);
+  Module* front = Place(MountType::Front, 27);
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(Mask(27), 0);
+  Eject(front);
+  EXPECT_EQ(Mask(27) & (C | W | F), C | W | F);
+}
+
+TEST_F(SlotGridTest, CompatibleSlotsNeverIncludeTheCore) {
+  PlaceCore();
+  Place(MountType::Middle, 23);
+  Module* block = MakeModule(MountType::Middle);
+  std::vector<Slot*> targets = manager->CompatibleSlots(block);
+  EXPECT_NE(std::find(targets.begin(), targets.end(), S(33)), targets.end());
+  EXPECT_EQ(std::find(targets.begin(), targets.end(), S(24)), targets.end());
+  Module* anotherCore = MakeModule(MountType::Core, {2, 1});
+  S(44)->typesPlaceable = C;
+  EXPECT_TRUE(manager->CompatibleSlots(anotherCore).empty());
+  Module* none = MakeModule(MountType::None);
+  EXPECT_TRUE(manager->CompatibleSlots(none).empty());
+}
+
+TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
+  PlaceCore();
+  Module* a = Place(MountType::Middle, 23);
+  Module* b = Place(MountType::Middle, 22);
+  Module* w = Place(MountType::Wheel, 23);
+  EXPECT_EQ(w, nullptr) << "the core cell beside it carries no Wheel";
+  w = Place(MountType::Wheel, 22);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(manager->GetModulesOfType(MountType::Middle), (std::vector<Slot*>{S(22), S(23)}));
+  EXPECT_EQ(manager->GetModulesOfType(MountType::Wheel), (std::vector<Slot*>{S(22)}));
+  EXPECT_EQ(manager->GetInsertedSlot(a), S(23));
+  EXPECT_EQ(manager->GetInsertedSlot(w), S(22));
+  Eject(b);
+  EXPECT_EQ(manager->GetInsertedSlot(b), nullptr);
+  EXPECT_EQ(S(22)->sideModuleInserted.Get(), w) << "the wheel stays when its block goes";
+  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | W), Bits(MountType::Core) | W);
+}
+
+}  // namespace
