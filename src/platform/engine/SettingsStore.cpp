@@ -107,8 +107,9 @@ struct SettingsStore::Database {
       if (error.empty()) Fail(rc);
       // Closing would checkpoint and delete the WAL, which may hold the only copy of recent
       // saves; it moves aside with the file instead.
-      if (db)
+      if (db) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+      }
       Close();
       values.clear();
     }
@@ -139,12 +140,16 @@ struct SettingsStore::Database {
     rc = Prepare("PRAGMA integrity_check", &s);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(s);
-    bool intact = rc == SQLITE_ROW &&
-                  std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok") == 0;
+    const char* first =
+        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : nullptr;
+    const bool intact = first && std::strcmp(first, "ok") == 0;
     if (!intact) {
       if (rc == SQLITE_ROW) {
-        error = std::string("integrity check: ") +
-                reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        // One log line: the report's first finding, without its line breaks.
+        std::string report = first ? first : "";
+        for (char& c : report) c = c == '\n' ? ' ' : c;
+        if (report.size() > 160) report.resize(160);
+        error = "integrity check: " + report;
         rc = SQLITE_CORRUPT;
       } else {
         Fail(rc);

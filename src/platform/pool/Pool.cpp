@@ -27,7 +27,12 @@ GameObject* Pool::Spawn(const Template& source, const Vector3& position, const Q
 }
 
 void Pool::Despawn(GameObject* object, float delay) {
-  if (PoolManager* p = ManagerOrComplain()) p->Despawn(object, delay);
+  if (!object) return;
+  // The object's own scene holds its pool, whichever scene is current.
+  Scene* scene = object->GetScene();
+  PoolManager* p = scene->GetSubsystem<PoolManager>();
+  if (!p) p = scene->AddSubsystem<PoolManager>(*scene);
+  p->Despawn(object, delay);
 }
 
 void Pool::DespawnAll() {
@@ -35,7 +40,8 @@ void Pool::DespawnAll() {
 }
 
 bool Pool::IsSpawned(const GameObject* object) {
-  PoolManager* p = Pool::Manager();
+  if (!object) return false;
+  PoolManager* p = object->GetScene()->GetSubsystem<PoolManager>();
   return p && p->IsSpawned(object);
 }
 

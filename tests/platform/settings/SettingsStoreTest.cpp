@@ -296,6 +296,25 @@ TEST_F(SettingsStoreTest, CorruptNumbersCountUpFromTheSmallestFree) {
   EXPECT_EQ(folder.Read("settings.db.corrupt-1"), garbage + "3");
 }
 
+TEST_F(SettingsStoreTest, AFileLockedByAnotherProgramIsLeftAlone) {
+  RawDb other(folder / "settings.db");
+  other.Exec(
+      "CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value NOT NULL);"
+      "INSERT INTO settings VALUES('Money', 'int', 5);"
+      "BEGIN EXCLUSIVE; INSERT INTO settings VALUES('Level', 'int', 2);");
+  LogCapture log;
+  {
+    SettingsStore store(folder.Path());
+    EXPECT_TRUE(log.Contains("cannot be opened")) << log.Text();
+    EXPECT_FALSE(store.IsPersistent());
+    store.SetInt("Money", 6);
+  }
+  other.Exec("COMMIT");
+  EXPECT_FALSE(fs::exists(folder / "settings.db.corrupt-1"));
+  EXPECT_EQ(other.Text("SELECT value FROM settings WHERE key = 'Money'"), "5");
+  EXPECT_EQ(other.Text("SELECT count(*) FROM settings"), "2");
+}
+
 TEST_F(SettingsStoreTest, AnUnwritableDataFolderRunsInMemory) {
   folder.Write("plainfile", "x");
   LogCapture log;
