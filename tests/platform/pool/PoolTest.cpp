@@ -50,6 +50,17 @@ class PoolSelfDespawner : public Component {
 };
 SCRAP_REGISTER_COMPONENT(PoolSelfDespawner);
 
+/// Spawns a few objects of another template whenever it is despawned, as a breaking crate
+/// scatters debris.
+class PoolScatterOnDisable : public Component {
+ public:
+  static inline const Template* debris = nullptr;
+  void OnDisable() override {
+    for (int i = 0; i < 20; ++i) Pool::Spawn(*debris, transform()->Position(), {1, 0, 0, 0});
+  }
+};
+SCRAP_REGISTER_COMPONENT(PoolScatterOnDisable);
+
 class PoolTest : public ::testing::Test {
  protected:
   PoolTest()
@@ -193,6 +204,21 @@ TEST_F(PoolTest, DespawnAllReturnsEverySpawnedObject) {
   Frames(1);
   EXPECT_NE(Pool::Spawn(probe, {}, identity), nullptr);
   EXPECT_EQ(scene.ObjectCount(), 8);  // parent, holder, two probes with a child each, two others
+}
+
+TEST_F(PoolTest, ObjectsSpawnedWhileDespawningAllStayOut) {
+  const Template& crate = library.AddTemplate(
+      "templates/crate.json", {{"components", {{{"type", "PoolScatterOnDisable"}}}}});
+  PoolScatterOnDisable::debris = &other;
+  std::vector<GameObject*> crates;
+  for (int i = 0; i < 3; ++i) crates.push_back(Pool::Spawn(crate, {}, identity));
+  Pool::DespawnAll();
+  for (GameObject* c : crates) EXPECT_FALSE(Pool::IsSpawned(c));
+  EXPECT_EQ(Pool::Manager()->SpawnedCount(), 60);
+  EXPECT_EQ(Pool::Manager()->FreeCount(crate), 3);
+  Pool::DespawnAll();  // now the debris goes back too
+  EXPECT_EQ(Pool::Manager()->SpawnedCount(), 0);
+  EXPECT_EQ(Pool::Manager()->FreeCount(other), 60);
 }
 
 TEST_F(PoolTest, DespawningAForeignObjectDestroysItWithAWarning) {
