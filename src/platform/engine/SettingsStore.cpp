@@ -27,9 +27,8 @@ constexpr const char* kUpsert =
 // Companions SQLite keeps beside a database; they belong to it and move with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-/// How an attempt to open the file ended.
+/// What a failed open means for the file.
 enum class OpenOutcome {
-  Ok,
   Unreadable,   // not a database, corrupt, or not ours: move it aside
   Unavailable,  // busy, out of space, I/O trouble: leave the file alone
 };
@@ -254,8 +253,9 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& why) {
     std::error_code ec;
     fs::rename(path, aside, ec);
     for (const char* c : kCompanions) {
-      if (!ec && Exists(WithSuffix(path, c)))
+      if (!ec && Exists(WithSuffix(path, c))) {
         fs::rename(WithSuffix(path, c), WithSuffix(aside, c), ec);
+      }
     }
     if (ec) {
       why = ec.message();
