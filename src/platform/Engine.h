@@ -20,6 +20,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/ScriptHooks.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/SettingsStore.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/Time.h"

@@ -1,0 +1,109 @@
+// The persistent key-value settings store (settings.db in the data folder) and the static
+// Settings facade the game reads and writes it through.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/engine/Subsystem.h"
+
+namespace scrap {
+
+/// The three value types the store keeps; a key holds exactly one of them.
+enum class SettingType { Int, Float, String };
+
+/// Typed key-value pairs kept in memory and written to settings.db. Writes are visible to
+/// reads at once; they reach the disk together, as one transaction, at the end of the frame
+/// in which something changed, on Save() and when the store shuts down.
+class SettingsStore : public Subsystem {
+ public:
+  /// Opens (or creates) settings.db in dataFolder. A file SQLite cannot open or that fails its
+  /// integrity check is moved aside as settings.db.corrupt-N and a fresh store starts. When the
+  /// folder cannot be written the store runs in memory only. Every such case is logged.
+  explicit SettingsStore(const std::filesystem::path& dataFolder);
+  /// A store that lives in memory only and saves nothing.
+  SettingsStore();
+  ~SettingsStore() override;
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  /// Flushes after every other subsystem, so their end-of-frame writes join the same save.
+  int Order() const override { return 1000; }
+  void OnEndFrame() override;
+  void OnSceneShutdown() override;
+
+  /// The value of key, or defaultValue when it is missing or holds another type.
+  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  /// Stores value under key, replacing whatever the key held (of any type).
+  void SetInt(std::string_view key, int32_t value);
+  /// NaN is refused with a warning (the database cannot hold it); the key keeps its value.
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  /// True when key holds a value of any type.
+  bool HasKey(std::string_view key) const;
+  /// The type key holds, if any.
+  std::optional<SettingType> TypeOf(std::string_view key) const;
+  /// Removes every key; saved with the next flush.
+  void DeleteAll();
+
+  /// Writes pending changes now in one transaction. True when everything is on disk; false for
+  /// a memory-only store or a failed write (then the changes stay pending and are retried).
+  bool Save();
+
+  /// True when the store is backed by settings.db rather than memory alone.
+  bool IsPersistent() const;
+  /// True while some change has not reached the disk.
+  bool HasPendingChanges() const { return clearPending_ || !dirty_.empty(); }
+  /// Transactions committed since the store opened (diagnostics and tests).
+  int CommitCount() const { return commitCount_; }
+  /// The database file, or empty for a memory-only store.
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  struct Database;
+  using Value = std::variant<int32_t, float, std::string>;
+  template <class T>
+  void Put(std::string_view key, T value);
+  template <class T>
+  const T* Find(std::string_view key) const;
+  void OpenFile(const std::filesystem::path& dataFolder);
+  bool Flush();
+
+  std::unique_ptr<Database> db_;
+  std::filesystem::path path_;
+  std::map<std::string, Value, std::less<>> values_;
+  std::set<std::string, std::less<>> dirty_;
+  bool clearPending_ = false;
+  bool retryHeld_ = false;  // the last flush failed: wait for a new change or Save()
+  int commitCount_ = 0;
+};
+
+/// Static access to the settings store of the current scene. When the scene has none, a
+/// memory-only store is installed (with a warning), so the game keeps running.
+class Settings {
+ public:
+  static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+  static void SetInt(std::string_view key, int32_t value);
+  static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+  static void SetFloat(std::string_view key, float value);
+  static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  static void SetString(std::string_view key, std::string_view value);
+  static bool HasKey(std::string_view key);
+  static std::optional<SettingType> TypeOf(std::string_view key);
+  static void DeleteAll();
+  /// Writes pending changes now; true when they are on disk.
+  static bool Save();
+  /// The current scene's store (installed on first use), or null without a scene.
+  static SettingsStore* Store();
+};
+
+}  // namespace scrap
