@@ -1,9 +1,12 @@
 #include "app/GameServices.h"
 
 #include "platform/Engine.h"
+#include "platform/Pool.h"
 
 namespace scrap {
 
-void GameServices::Install(Scene&, ContentLibrary&, const std::string&) {}
+void GameServices::Install(Scene& scene, ContentLibrary&, const std::string& dataDir) {
+  scene.AddSubsystem<SettingsStore>(dataDir);
+}
 
 }  // namespace scrap

@@ -49,6 +49,19 @@ TEST_F(AppTest, HeadlessRunEndsAfterItsFramesAndLogsToTheDataFolder) {
   std::stringstream ss;
   ss << log.rdbuf();
   EXPECT_NE(ss.str().find("stopping after frame 600"), std::string::npos) << ss.str();
+  EXPECT_TRUE(fs::exists(data + "/settings.db"));
+  // The schema the saved game relies on, read back with the sqlite3 shell's own library.
+  std::string schema = data + "/schema.txt";
+  std::string cmd = "sqlite3 '" + data + "/settings.db' .schema > '" + schema + "' 2>&1";
+  if (std::system(cmd.c_str()) == 0) {
+    std::ifstream in(schema);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL "
+                              "CHECK (type IN ('int','float','string')), value NOT NULL)"),
+              std::string::npos)
+        << text.str();
+  }
 }
 
 TEST_F(AppTest, ScriptDumpsStateAndSlowMotionKeyWorks) {
