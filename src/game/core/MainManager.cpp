@@ -1,5 +1,6 @@
 #include "game/core/MainManager.h"
 
+#include "game/core/SaveManager.h"
 #include "game/garage/SlotManager.h"
 
 namespace scrap {
@@ -28,6 +29,8 @@ void MainManager::Awake() {
   }
   Time::SetTargetFrameRate(kTargetFrameRate);
 }
+
+void MainManager::Start() { SaveManager::LoadData(); }
 
 void MainManager::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();

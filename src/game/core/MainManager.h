@@ -53,6 +53,7 @@ class MainManager : public Component {
   int ExecutionOrder() const override { return kExecutionOrder; }
   void Load(ContentReader& reader) override;
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
  private:

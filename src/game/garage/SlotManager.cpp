@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/StoredPrefs.h"
 #include "game/garage/GridHelper.h"
 #include "game/garage/Module.h"
 #include "game/garage/Slot.h"
@@ -313,6 +314,44 @@ bool SlotManager::DisconnectedCheck() {
     }
   }
   return true;
+}
+
+}  // namespace scrap
+
+namespace scrap {
+
+void SlotManager::SaveSlots() {
+  std::vector<int32_t> modules(slotList.size(), 0), sides(slotList.size(), 0);
+  for (size_t i = 0; i < slotList.size(); ++i) {
+    Slot* s = slotList[i].Get();
+    if (!s) continue;
+    if (Module* m = s->moduleInserted.Get()) {
+      if (m->IsCore()) {
+        Settings::SetInt("CabinModuleSlot", static_cast<int32_t>(i));
+      } else {
+        modules[i] = m->itemID();
+      }
+    }
+    if (Module* side = s->sideModuleInserted.Get()) sides[i] = side->itemID();
+  }
+  StoredPrefs::SetIntArray("ModulesInserted", modules);
+  StoredPrefs::SetIntArray("SideModulesInserted", sides);
+}
+
+void SlotManager::LoadSlots() {
+  if (gameObject()->ActiveInHierarchy()) StartSequence(LoadSequence());
+}
+
+Sequence SlotManager::LoadSequence() {
+  co_await EndOfFrame();
+  int coreSlot = Settings::GetInt("CabinModuleSlot");
+  if (cabinModulePrefab && GetSlotByNumber(coreSlot)) {
+    if (GameObject* go = cabinModulePrefab.Get()->Instantiate(*gameObject()->GetScene())) {
+      if (Module* core = go->GetComponent<Module>()) core->LoadModule(GetSlotByNumber(coreSlot), 0);
+    }
+  } else {
+    Log::Warning("Saved cabin slot " + std::to_string(coreSlot) + " is not on the grid");
+  }
 }
 
 }  // namespace scrap

@@ -59,6 +59,11 @@ class SlotManager : public Component {
   /// not start now.
   bool DisconnectedCheck();
 
+  /// Writes the loadout: the core's slot and the item ids anchored on each slot.
+  void SaveSlots();
+  /// Restores the loadout at the end of this frame.
+  void LoadSlots();
+
   /// The first slot holding the cabin core, or null.
   Slot* CoreSlot() const;
   bool InTempList(const Slot* slot) const;
@@ -68,6 +73,7 @@ class SlotManager : public Component {
   void GetAdjacentSlots(Slot* slot);
   std::vector<Ref<Slot>> GetDisconnectedPartsSlots() const;
   Sequence ConnectivityAtEndOfFrame();
+  Sequence LoadSequence();
 };
 
 /// The cells the cabin core opens to body blocks: its left neighbour, the cells of the row

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GarageFixture.h"
+#include "game/core/StoredPrefs.h"
+
+#include <algorithm>
 
 using namespace scrap;
 using scrap::test::GarageFixture;
@@ -186,6 +189,40 @@ TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   EXPECT_EQ(manager->GetInsertedSlot(b), nullptr);
   EXPECT_EQ(S(22)->sideModuleInserted.Get(), w) << "the wheel stays when its block goes";
   EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | W), Bits(MountType::Core) | W);
+}
+
+}  // namespace
+
+namespace {
+
+class LoadoutTest : public ::testing::Test, public GarageFixture {
+ protected:
+  LoadoutTest() { scene.AddSubsystem<SettingsStore>(); }
+};
+
+TEST_F(LoadoutTest, SaveWritesCoreSlotAndItemIdsPerSlot) {
+  Module* core = MakeModule(MountType::Core, {2, 1}, 0);
+  ASSERT_TRUE(Drop(24, core));
+  Module* block = MakeModule(MountType::Middle, {1, 1}, 3);
+  ASSERT_TRUE(Drop(23, block));
+  Module* neighbour = MakeModule(MountType::Middle, {1, 1}, 3);
+  ASSERT_TRUE(Drop(22, neighbour));
+  Module* wheel = MakeModule(MountType::Wheel, {1, 1}, 7);
+  ASSERT_TRUE(Drop(22, wheel));
+  Module* top = MakeModule(MountType::Top, {1, 1}, 9);
+  ASSERT_TRUE(Drop(33, top));
+  manager->SaveSlots();
+  EXPECT_EQ(Settings::GetInt("CabinModuleSlot"), 24);
+  std::vector<int32_t> modules = StoredPrefs::GetIntArray("ModulesInserted");
+  std::vector<int32_t> sides = StoredPrefs::GetIntArray("SideModulesInserted");
+  ASSERT_EQ(modules.size(), 70u);
+  ASSERT_EQ(sides.size(), 70u);
+  EXPECT_EQ(modules[23], 3);
+  EXPECT_EQ(modules[22], 3);
+  EXPECT_EQ(modules[33], 9);
+  EXPECT_EQ(modules[24], 0) << "the core is stored by its slot number only";
+  EXPECT_EQ(sides[22], 7);
+  EXPECT_EQ(std::count(modules.begin(), modules.end(), 0), 67);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "game/core/SaveManager.h"
+
+#include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
+#include "game/garage/SlotManager.h"
+#include "platform/Engine.h"
+
+namespace scrap {
+
+void SaveManager::LoadData() {
+  MainManager* main = MainManager::Instance();
+  if (!main) return;
+  if (Settings::GetFloat("Version") != Version) {
+    Settings::DeleteAll();
+    Settings::SetFloat("Version", Version);
+  }
+  if (!Settings::HasKey("ModulesInserted")) {
+    Settings::SetString("ModulesInserted", main->ModulesInserted);
+    Settings::SetString("SideModulesInserted", main->SideModulesInserted);
+    Settings::SetString("InventoryItems", main->InventoryItems);
+    Settings::SetInt("CabinModuleSlot", main->CabinSlot);
+    StoredPrefs::SetBool("UpgradesUnlocked", false);
+  }
+  if (SlotManager* slots = main->slotManager.Get()) slots->LoadSlots();
+}
+
+void SaveManager::SaveData() {
+  MainManager* main = MainManager::Instance();
+  if (!main) return;
+  if (SlotManager* slots = main->slotManager.Get()) slots->SaveSlots();
+}
+
+void SaveManager::TutorialCompleted() { StoredPrefs::SetBool("TutorialCompleted", true); }
+
+}  // namespace scrap
