@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "game/core/StoredPrefs.h"
+#include "game/core/MainManager.h"
 #include "game/garage/GridHelper.h"
+#include "game/garage/InventoryManager.h"
 #include "game/garage/Module.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotUtilities.h"
@@ -344,13 +346,46 @@ void SlotManager::LoadSlots() {
 
 Sequence SlotManager::LoadSequence() {
   co_await EndOfFrame();
+  Scene& scene = *gameObject()->GetScene();
   int coreSlot = Settings::GetInt("CabinModuleSlot");
   if (cabinModulePrefab && GetSlotByNumber(coreSlot)) {
-    if (GameObject* go = cabinModulePrefab.Get()->Instantiate(*gameObject()->GetScene())) {
+    if (GameObject* go = cabinModulePrefab.Get()->Instantiate(scene)) {
       if (Module* core = go->GetComponent<Module>()) core->LoadModule(GetSlotByNumber(coreSlot), 0);
     }
   } else {
     Log::Warning("Saved cabin slot " + std::to_string(coreSlot) + " is not on the grid");
+  }
+  std::vector<int32_t> modules = StoredPrefs::GetIntArray("ModulesInserted");
+  std::vector<int32_t> sides = StoredPrefs::GetIntArray("SideModulesInserted");
+  if (modules.empty()) co_return;
+  // Arrays written by another build may not match this grid: read only what both have.
+  if (modules.size() != slotList.size() || (!sides.empty() && sides.size() != slotList.size())) {
+    Log::Warning("Saved loadout has " + std::to_string(modules.size()) + " and " +
+                 std::to_string(sides.size()) + " entries for " +
+                 std::to_string(slotList.size()) + " slots; extra entries are skipped");
+  }
+  MainManager* main = MainManager::Instance();
+  InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;
+  auto place = [&](size_t slotIndex, int32_t id) {
+    if (id == 0) return;
+    const InventoryItemSO* item = inventory ? inventory->GetItemSO(id) : nullptr;
+    if (!item || !item->prefab) {
+      Log::Warning("Saved loadout names item " + std::to_string(id) + " on slot " +
+                   std::to_string(slotIndex) + ", which is not in the item table; skipped");
+      return;
+    }
+    GameObject* go = item->prefab.Get()->Instantiate(scene);
+    Module* m = go ? go->GetComponent<Module>() : nullptr;
+    if (!m) {
+      if (go) scene.Destroy(go);
+      return;
+    }
+    m->LoadModule(slotList[slotIndex].Get(), id);
+  };
+  for (size_t i = 0; i < slotList.size(); ++i) {
+    if (!slotList[i]) continue;
+    if (i < modules.size()) place(i, modules[i]);
+    if (i < sides.size()) place(i, sides[i]);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "GarageFixture.h"
 #include "game/core/StoredPrefs.h"
+#include "game/garage/InventoryManager.h"
 
 #include <algorithm>
 
@@ -197,7 +198,12 @@ namespace {
 
 class LoadoutTest : public ::testing::Test, public GarageFixture {
  protected:
-  LoadoutTest() { scene.AddSubsystem<SettingsStore>(); }
+  LoadoutTest() {
+    scene.AddSubsystem<SettingsStore>();
+    Log::SetEchoToStderr(false);
+    EndFrame();  // the registry's own first-frame load runs now, on the empty store
+    Log::SetEchoToStderr(true);
+  }
 };
 
 TEST_F(LoadoutTest, SaveWritesCoreSlotAndItemIdsPerSlot) {
@@ -223,6 +229,106 @@ TEST_F(LoadoutTest, SaveWritesCoreSlotAndItemIdsPerSlot) {
   EXPECT_EQ(modules[24], 0) << "the core is stored by its slot number only";
   EXPECT_EQ(sides[22], 7);
   EXPECT_EQ(std::count(modules.begin(), modules.end(), 0), 67);
+}
+
+}  // namespace
+
+namespace {
+
+// Restores saved loadouts through real templates and an item table built in code.
+class LoadSlotsTest : public LoadoutTest {
+ protected:
+  LoadSlotsTest() : library("/nonexistent") {
+    const Template& core = library.AddTemplate(
+        "templates/core.json",
+        nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Core", "size": [2, 1]}]})"));
+    const Template& block = library.AddTemplate(
+        "templates/block.json", nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Middle"}]})"));
+    const Template& wheel = library.AddTemplate(
+        "templates/wheel.json", nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Wheel"}]})"));
+    const Template& top = library.AddTemplate(
+        "templates/top.json", nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Top"}]})"));
+    manager->cabinModulePrefab.target = &core;
+    inventory = scene.CreateObject("Inventory")->AddComponent<InventoryManager>();
+    MainManager::Instance()->inventoryManager = inventory;
+    auto& items = inventory->itemsSO.MutableItems();
+    items.resize(4);
+    items[1].name = "Block_1";
+    items[1].prefab.target = &block;
+    items[2].name = "Wheel_1";
+    items[2].prefab.target = &wheel;
+    items[3].name = "Top_1";
+    items[3].prefab.target = &top;
+  }
+  void Save(std::vector<int32_t> modules, std::vector<int32_t> sides, int core = 24) {
+    Settings::SetInt("CabinModuleSlot", core);
+    StoredPrefs::SetIntArray("ModulesInserted", modules);
+    StoredPrefs::SetIntArray("SideModulesInserted", sides);
+  }
+  std::vector<int32_t> Loadout(std::initializer_list<std::pair<int, int32_t>> entries) {
+    std::vector<int32_t> v(70, 0);
+    for (auto [slot, id] : entries) v[static_cast<size_t>(slot)] = id;
+    return v;
+  }
+  ContentLibrary library;
+  InventoryManager* inventory;
+};
+
+TEST_F(LoadSlotsTest, RestoresCoreFirstThenSlotsInOrderWithSidesAfterTheirBlock) {
+  Save(Loadout({{23, 1}, {22, 1}, {33, 3}}), Loadout({{22, 2}}));
+  manager->LoadSlots();
+  EndFrame();
+  ASSERT_NE(S(24)->moduleInserted.Get(), nullptr);
+  EXPECT_TRUE(S(24)->moduleInserted->IsCore());
+  EXPECT_EQ(Mask(25), 0) << "the core covers two cells";
+  ASSERT_NE(S(23)->moduleInserted.Get(), nullptr);
+  EXPECT_EQ(S(23)->moduleInserted->itemID(), 1);
+  ASSERT_NE(S(22)->sideModuleInserted.Get(), nullptr);
+  EXPECT_EQ(S(22)->sideModuleInserted->mountType, MountType::Wheel);
+  ASSERT_NE(S(33)->moduleInserted.Get(), nullptr);
+  EXPECT_EQ(Mask(33), 0) << "a top piece loads with its cell blocked, as when built";
+  EXPECT_TRUE(S(33)->moduleInserted->isInstalled);
+  manager->SaveSlots();
+  EXPECT_EQ(StoredPrefs::GetIntArray("ModulesInserted"), Loadout({{23, 1}, {22, 1}, {33, 3}}));
+}
+
+TEST_F(LoadSlotsTest, BadArraysAreReadDefensively) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> modules;
+    std::vector<int32_t> sides;
+    int expectedBlocks;
+  };
+  std::vector<int32_t> longer = Loadout({{23, 1}});
+  longer.resize(90, 1);  // entries past the grid
+  std::vector<int32_t> shorter = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  const Case cases[] = {
+      {"longer than the grid", longer, {}, 1},
+      {"shorter than the grid", shorter, Loadout({}), 1},
+      {"negative and unknown ids", Loadout({{23, 1}, {22, -4}, {21, 99}}), Loadout({{23, -1}}), 1},
+      {"empty loadout leaves only the core", {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    for (Slot* s : slots) {
+      if (s->moduleInserted) SlotUtilities::SlotEject(s, s->moduleInserted.Get());
+    }
+    EndFrame();
+    Save(c.modules, c.sides);
+    LogCapture log;
+    manager->LoadSlots();
+    EndFrame();
+    EXPECT_EQ(static_cast<int>(manager->GetModulesOfType(MountType::Middle).size()), c.expectedBlocks) << c.what;
+    EXPECT_NE(manager->CoreSlot(), nullptr) << c.what;
+  }
+}
+
+TEST_F(LoadSlotsTest, CoreSlotOutsideTheGridIsSkippedWithAWarning) {
+  Save(Loadout({}), Loadout({}), 500);
+  LogCapture log;
+  manager->LoadSlots();
+  EndFrame();
+  EXPECT_EQ(manager->CoreSlot(), nullptr);
+  EXPECT_TRUE(log.Contains("Saved cabin slot 500"));
 }
 
 }  // namespace
