@@ -77,7 +77,7 @@ SplineComputer* SplineMesh::GetSpline() const {
 }
 
 bool SplineMesh::Stale() const {
-  if (dirty_) return true;
+  if (dirty_ || channels != builtChannels_) return true;
   const SplineComputer* s = GetSpline();
   if (s != builtSpline_) return true;
   if (!s) return false;
@@ -91,6 +91,7 @@ void SplineMesh::EnsureBuilt() {
 
 void SplineMesh::RebuildImmediate() {
   dirty_ = false;
+  builtChannels_ = channels;
   mesh_.Clear();
   SplineComputer* s = GetSpline();
   builtSpline_ = s;

@@ -14,8 +14,8 @@
 namespace scrap {
 
 /// Builds a triangle mesh along a spline, in this object's local space. Rebuilt at the end of
-/// the frame's late callbacks when the spline's points or the two objects' relative pose
-/// changed, or at once with RebuildImmediate.
+/// the frame's late callbacks when the spline's points, the channels or the two objects'
+/// relative pose changed, or at once with RebuildImmediate.
 class SplineMesh : public Component {
  public:
   /// One extruded strip. The profile is a polyline across the road (x to the right, y up, in
@@ -33,6 +33,7 @@ class SplineMesh : public Component {
     Vector2 scale{1};
     Vector2 uvScale{1};
     Color color = Color::White();  // multiplied with the spline's point colours
+    bool operator==(const Channel&) const = default;
   };
 
   // Editor fields.
@@ -75,6 +76,7 @@ class SplineMesh : public Component {
   uint32_t builtVersion_ = 0;
   Matrix4 builtRelative_{0};
   const SplineComputer* builtSpline_ = nullptr;
+  std::vector<Channel> builtChannels_;  // edits of the channels also make the mesh stale
 };
 
 /// Channels in content files: {"name", "count", "subdivisions", "clipFrom", "clipTo",
