@@ -8,6 +8,9 @@ namespace {
 TEST_F(NavRoad, SurfaceCoversTheRoad) {
   ASSERT_TRUE(surface->HasNavMesh());
   EXPECT_GT(surface->PolygonCount(), 0);
+  Vector3 lo, hi;
+  mesh->Mesh().Bounds(lo, hi);
+  ASSERT_GT(hi.y - lo.y, 0.8f) << "the road should have hills to walk";
   NavWorld& nav = NavWorld::Get(scene);
   Vector3 hit;
   for (double p : {0.05, 0.3, 0.5, 0.8, 0.95}) {

@@ -9,7 +9,8 @@
 
 namespace scrap::test {
 
-/// Nine points 10 apart along +z with hills, an 8-wide road extruded in 45 copies, and a
+/// A stage road laid the way generated levels lay theirs: nine points along +z, random hills
+/// and steps (seeded), flat first and last steps; an 8-wide road extruded in 45 copies, and a
 /// surface built from it.
 class NavRoad : public ::testing::Test {
  protected:
@@ -17,9 +18,18 @@ class NavRoad : public ::testing::Test {
     Log::SetEchoToStderr(false);
     road = scene.CreateObject("Stage");
     spline = road->AddComponent<SplineComputer>();
-    const float heights[] = {0.0f, 0.0f, 1.2f, 0.4f, 1.8f, 0.9f, 0.0f, 0.6f, 0.6f};
-    std::vector<SplinePoint> pts;
-    for (int i = 0; i < 9; ++i) pts.emplace_back(Vector3(0, heights[i], 10.0f * i));
+    Random::InitState(20261223);
+    std::vector<SplinePoint> pts{SplinePoint(Vector3(0))};
+    for (int i = 1; i < 9; ++i) {
+      Vector3 p = pts.back().position;
+      if (i == 1 || i == 8) {
+        p.z += 12.0f;
+      } else {
+        p.y += Random::Range(-1.2f, 1.2f);
+        p.z += Random::Range(8.0f, 12.0f);
+      }
+      pts.emplace_back(p);
+    }
     spline->SetPoints(pts);
     mesh = road->AddComponent<SplineMesh>();
     mesh->GetChannel(0).count = 5 * 9;
