@@ -59,7 +59,13 @@ bool NavAgent::SetDestination(const Vector3& target) {
   float nearest[3];
   if (dtStatusFailed(d->query->findNearestPoly(&local.x, &ext.x, &d->filter, &ref, nearest)) ||
       !ref) {
-    return false;
+    // Beyond this surface (the car already on the next stage): head for the nearest place on
+    // it within a wider reach, as a partial path would.
+    Vector3 wide = ext * 8.0f;
+    if (dtStatusFailed(d->query->findNearestPoly(&local.x, &wide.x, &d->filter, &ref, nearest)) ||
+        !ref) {
+      return false;
+    }
   }
   destinationLocal_ =
       Vector3(nearest[0], d->SurfaceHeight(nearest[0], nearest[2], nearest[1]), nearest[2]);

@@ -32,8 +32,9 @@ class NavAgent : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  /// Asks for a path to the nearest walkable place to target. False (and nothing changes) when
-  /// the agent is not on a surface or no walkable place is near the target.
+  /// Asks for a path to the nearest walkable place to target on the agent's surface (looked
+  /// for within NavWorld::destinationExtents, then eight times as far). False (and nothing
+  /// changes) when the agent is not on a surface or nothing walkable is within reach.
   bool SetDestination(const Vector3& target);
   /// Where the agent is heading (its current destination on the surface).
   Vector3 Destination() const;

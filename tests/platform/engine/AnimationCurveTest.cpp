@@ -80,6 +80,20 @@ TEST_F(CurveContent, ReadsKeysInEveryForm) {
   EXPECT_EQ(smooth.Keys()[1].inTangent, 1.0f);
 }
 
+TEST_F(CurveContent, ListsOfCurvesReadOnePerEntry) {
+  BuildContext ctx;
+  ctx.file = "test.json";
+  nlohmann::json holder = nlohmann::json::parse(
+      R"({"maxSpawnPoints": [{"keys": [[1, 2], [10, 6]], "tangents": "linear"}, 3]})");
+  ContentReader r(ctx, holder, "components/0");
+  std::vector<AnimationCurve> curves;
+  r.Require("maxSpawnPoints", curves);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_NEAR(curves[0].Evaluate(5.5f), 4.0f, 1e-5f);
+  EXPECT_EQ(curves[0].Evaluate(40.0f), 6.0f);  // levels past the table keep its last value
+  EXPECT_EQ(curves[1].Evaluate(40.0f), 3.0f);
+}
+
 TEST_F(CurveContent, BadCurvesNameTheField) {
   const char* bad[] = {
       R"("fast")",

@@ -126,6 +126,16 @@ TEST_F(NavRoad, DisabledAgentStopsAndComesBackOnEnable) {
   EXPECT_TRUE(agent->HasPath());
 }
 
+TEST_F(NavRoad, DestinationBeyondTheSurfaceEndsAtItsNearestPlace) {
+  NavAgent* agent = MakeAgent(OnRoad(0.5));
+  Vector3 end = OnRoad(1.0);
+  ASSERT_TRUE(agent->SetDestination(end + Vector3(0, 1, 20)));  // the car on the next stage
+  EXPECT_LT(agent->Destination().z, end.z + 0.01f);
+  EXPECT_GT(agent->Destination().z, end.z - 1.5f);
+  EXPECT_FALSE(agent->SetDestination(end + Vector3(0, 0, 500)));  // nowhere near
+  EXPECT_GT(agent->Destination().z, end.z - 1.5f);                // the old one stands
+}
+
 TEST_F(NavRoad, AgentFarFromTheSurfaceIsNotOnIt) {
   NavAgent* agent = MakeAgent({50, 0, 20});
   EXPECT_FALSE(agent->IsOnNavMesh());

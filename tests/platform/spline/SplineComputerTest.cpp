@@ -90,6 +90,28 @@ TEST_F(SplineTest, PointsFollowTheTransformAndConvertBetweenSpaces) {
   EXPECT_EQ(spline->GetPoint(99).position, spline->GetPoint(2).position);
 }
 
+// Each stage's spline starts with a world copy of the previous spline's last point, whatever
+// the two objects' places: the road has no gap and no step.
+TEST_F(SplineTest, NextSplineStartsExactlyAtTheLastPointOfThePrevious) {
+  go->transform()->SetPosition({0, 3, 120});
+  std::vector<SplinePoint> pts = Points({{0, 0, 0}, {0, 1, 10}, {0, -1, 20}});
+  pts[2].normal = glm::normalize(Vector3(0, 1, 0.2f));
+  spline->SetPoints(pts, Space::Self);
+  GameObject* level = scene.CreateObject("Level_7");
+  level->transform()->SetPosition({0, 0, 400});
+  GameObject* next = scene.CreateObject("Stage1", level->transform());
+  next->transform()->SetLocalPosition({0, -2, 7});
+  auto* second = next->AddComponent<SplineComputer>();
+  SplinePoint start = spline->GetPoint(spline->PointCount() - 1);
+  std::vector<SplinePoint> laid(3, start);
+  laid[1].position += Vector3(0, 0, 12);
+  laid[2].position += Vector3(0, 0.5f, 22);
+  second->SetPoints(laid);
+  second->RebuildImmediate();
+  ExpectNear(second->EvaluatePosition(0.0), spline->EvaluatePosition(1.0), 1e-4f);
+  ExpectNear(second->GetPoint(0).normal, pts[2].normal, 1e-5f);
+}
+
 TEST_F(SplineTest, ChangingPointsBumpsTheVersionAndRefreshesQueries) {
   spline->SetPoints(Points({{0, 0, 0}, {0, 0, 10}}));
   uint32_t v = spline->Version();
