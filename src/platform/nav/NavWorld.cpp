@@ -159,22 +159,24 @@ void NavWorld::Carve(NavObstacle* o) {
   o->carvedCenter_ = o->center;
   o->carvedSize_ = o->size;
   o->carvedRadius_ = o->radius;
+  for (NavSurface* s : surfaces_) CarveInto(o, s);
+}
+
+void NavWorld::CarveInto(NavObstacle* o, NavSurface* s) {
+  NavSurfaceData* d = s->Data();
+  if (!d) return;
   Vector3 omin, omax;
   o->WorldBounds(omin, omax);
-  for (NavSurface* s : surfaces_) {
-    NavSurfaceData* d = s->Data();
-    if (!d) continue;
-    Vector3 offset = s->WorldOffset();
-    Vector3 grow(d->agentRadius, d->agentClimb + d->cellHeight, d->agentRadius);
-    if (!Overlaps(omin - grow, omax + grow, d->boundsMin + offset, d->boundsMax + offset)) continue;
-    dtObstacleRef ref = 0;
-    if (dtStatusFailed(AddToCache(d, *o, offset, &ref))) {
-      Log::Warning("NavObstacle \"" + o->gameObject()->Name() +
-                   "\" could not be carved: the surface holds its maximum of obstacles");
-      continue;
-    }
-    d->carves.push_back({o, ref});
+  Vector3 offset = s->WorldOffset();
+  Vector3 grow(d->agentRadius, d->agentClimb + d->cellHeight, d->agentRadius);
+  if (!Overlaps(omin - grow, omax + grow, d->boundsMin + offset, d->boundsMax + offset)) return;
+  dtObstacleRef ref = 0;
+  if (dtStatusFailed(AddToCache(d, *o, offset, &ref))) {
+    Log::Warning("NavObstacle \"" + o->gameObject()->Name() +
+                 "\" could not be carved: the surface holds its maximum of obstacles");
+    return;
   }
+  d->carves.push_back({o, ref});
 }
 
 void NavWorld::Uncarve(NavObstacle* o) {
@@ -201,13 +203,7 @@ void NavWorld::SurfaceRebuilt(NavSurface* s, const std::vector<NavAgent*>& rider
     d->carves.clear();
     d->carveOffset = s->WorldOffset();
     // Only this surface: the obstacles keep their carves elsewhere.
-    std::vector<NavSurface*> others;
-    others.swap(surfaces_);
-    surfaces_.push_back(s);
-    for (NavObstacle* o : obstacles_) {
-      Carve(o);
-    }
-    surfaces_.swap(others);
+    for (NavObstacle* o : obstacles_) CarveInto(o, s);
     Flush(d);
   }
   for (NavAgent* a : riders) {

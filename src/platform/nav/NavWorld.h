@@ -57,6 +57,7 @@ class NavWorld : public Subsystem {
  private:
   NavSurface* FindSurface(const Vector3& world, const Vector3& extents, Vector3& nearest) const;
   void Carve(NavObstacle* o);
+  void CarveInto(NavObstacle* o, NavSurface* s);
   void Uncarve(NavObstacle* o);
   void WriteBack(NavAgent* a, float deltaTime);
 
