@@ -1,7 +1,8 @@
 // The engine seam the game talks to: objects and components, the scene and its frame order,
-// time, random numbers, input, timed sequences, content files and the log.
+// time, random numbers, input, timed sequences, content files, animation curves and the log.
 #pragma once
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentLibrary.h"

@@ -1,0 +1,89 @@
+// The road mesh: cross-section profiles extruded along a track spline in channels, each
+// repeated a number of times along its stretch, into a MeshData for the renderer, the mesh
+// collider and the navigation builder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/MeshData.h"
+#include "platform/engine/Object.h"
+#include "platform/spline/SplineComputer.h"
+
+namespace scrap {
+
+/// Builds a triangle mesh along a spline, in this object's local space. Rebuilt at the end of
+/// the frame's late callbacks when the spline's points, the channels or the two objects'
+/// relative pose changed, or at once with RebuildImmediate.
+class SplineMesh : public Component {
+ public:
+  /// One extruded strip. The profile is a polyline across the road (x to the right, y up, in
+  /// world units times the spline's size there), swept from clipFrom to clipTo; it is repeated
+  /// count times along that stretch, each copy of equal length, with subdivisions rings per
+  /// copy. Texture v runs 0..1 over every copy; u runs 0..1 across the profile.
+  struct Channel {
+    std::string name;
+    int count = 1;  // the repeat count
+    int subdivisions = 1;
+    double clipFrom = 0.0;
+    double clipTo = 1.0;
+    std::vector<Vector2> profile{{-4.0f, 0.0f}, {4.0f, 0.0f}};
+    Vector2 offset{0};  // moves the profile right / up
+    Vector2 scale{1};
+    Vector2 uvScale{1};
+    Color color = Color::White();  // multiplied with the spline's point colours
+    bool operator==(const Channel&) const = default;
+  };
+
+  // Editor fields.
+  /// The spline followed; when unset, the one on this object or its nearest ancestor.
+  Ref<SplineComputer> spline;
+  std::vector<Channel> channels{Channel{}};
+  /// Layer the road's collider and this object belong to; applied at creation when the layer
+  /// table names it.
+  std::string layerName = "Road";
+  /// Rebuild by itself when the spline changes.
+  bool autoUpdate = true;
+
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+  void LateUpdate() override;
+
+  int ChannelCount() const { return static_cast<int>(channels.size()); }
+  Channel& GetChannel(int index) { return channels.at(static_cast<size_t>(index)); }
+  Channel& AddChannel(std::string name);
+
+  /// Rebuilds the mesh now from the spline as it is.
+  void RebuildImmediate();
+  /// Asks for a rebuild at the end of this frame's late callbacks.
+  void Rebuild() { dirty_ = true; }
+  /// Rebuilds now if anything changed since the last build (what consumers call before use).
+  void EnsureBuilt();
+
+  /// The road geometry, in this object's local space.
+  const MeshData& Mesh() const { return mesh_; }
+  MeshData& Mesh() { return mesh_; }
+  /// The spline in use (the field, or the one found on this object or above), or null.
+  SplineComputer* GetSpline() const;
+
+ private:
+  bool Stale() const;
+  void BuildChannel(const SplineComputer& s, const Channel& c, const Matrix4& toLocal);
+
+  MeshData mesh_;
+  bool dirty_ = true;
+  uint32_t builtVersion_ = 0;
+  Matrix4 builtRelative_{0};
+  const SplineComputer* builtSpline_ = nullptr;
+  std::vector<Channel> builtChannels_;  // edits of the channels also make the mesh stale
+};
+
+/// Channels in content files: {"name", "count", "subdivisions", "clipFrom", "clipTo",
+/// "profile": [[x, y], ...], "offset", "scale", "uvScale", "color"}, every field optional.
+template <>
+struct ContentValue<SplineMesh::Channel> {
+  static void Parse(ContentReader& r, const nlohmann::json& v, SplineMesh::Channel& out);
+};
+
+}  // namespace scrap
