@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -23,6 +24,7 @@ class TweenId {
     std::memcpy(&value_, &d, sizeof d);
   }
   TweenId(std::string_view text);
+  TweenId(const std::string& text) : TweenId(std::string_view(text)) {}
   TweenId(const char* text) : TweenId(std::string_view(text ? text : "")) {}
   TweenId(const void* key)
       : kind_(key ? Kind::Pointer : Kind::None), value_(reinterpret_cast<uintptr_t>(key)) {}
