@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/tween/Ease.h"
+#include "platform/tween/TweenContent.h"
 #include "platform/tween/TweenHandle.h"
 #include "platform/tween/TweenId.h"
 #include "platform/tween/TweenManager.h"

@@ -216,13 +216,12 @@ void TweenManager::OnTweens(float deltaTime) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t index = active_[i];
     TweenRecord& r = At(index);
-    if (r.state != State::Alive || r.parent != kNone || r.paused || r.createdFrame == frame) {
-      continue;
-    }
+    if (r.state != State::Alive || r.parent != kNone) continue;
     if (r.hasTarget && !r.target) {
-      End(index, false, true);
+      End(index, false, true);  // paused or not: its object is gone
       continue;
     }
+    if (r.paused || r.createdFrame == frame) continue;
     Advance(index, dt);
   }
   updating_ = false;

@@ -258,11 +258,14 @@ TEST_F(TweenTest, TargetDestroyedStopsSilently) {
   Tween tw = Tweens::Scale(other->transform(), 2.0f, 1.0f).OnComplete([&] { ++calls; }).OnKill([&] {
     ++calls;
   });
+  Tween paused = Tweens::LocalMoveX(other->transform(), 1.0f, 1.0f).OnKill([&] { ++calls; });
+  paused.Pause();
   Tick(0.25f);
   scene.Destroy(other);
   Tick(0.25f);  // freed at the end of this frame
   Tick(0.25f);
   EXPECT_FALSE(tw.IsActive());
+  EXPECT_FALSE(paused.IsActive());  // a paused tween is let go too
   EXPECT_EQ(calls, 0);
   tw.Kill(true);
   EXPECT_EQ(calls, 0);
@@ -432,6 +435,33 @@ TEST_F(TweenTest, ManagerIsAddedOnFirstUseAndPauseHoldsATween) {
   tw.Play();
   Tick(0.25f, 2);
   EXPECT_FLOAT_EQ(t->LocalPosition().x, 0.5f);
+}
+
+}  // namespace
+}  // namespace scrap::testing
+
+namespace scrap::testing {
+namespace {
+
+TEST(TweenContent, EasesAndLoopTypesReadByName) {
+  BuildContext ctx;
+  ctx.file = "templates/ui/pulse.json";
+  nlohmann::json fields = {{"ease", "InOutSine"}, {"loop", "Yoyo"}, {"bad", "OutBounce"}};
+  ContentReader reader(ctx, fields, "components/0");
+  Ease ease = Ease::OutQuad;
+  LoopType loop = LoopType::Restart;
+  EXPECT_TRUE(reader.Read("ease", ease));
+  EXPECT_TRUE(reader.Read("loop", loop));
+  EXPECT_EQ(ease, Ease::InOutSine);
+  EXPECT_EQ(loop, LoopType::Yoyo);
+  try {
+    reader.Read("bad", ease);
+    FAIL() << "an unknown ease was accepted";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("ease name"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("pulse.json"), std::string::npos);
+  }
+  EXPECT_EQ(ease, Ease::InOutSine);
 }
 
 }  // namespace
