@@ -26,6 +26,17 @@ constexpr int kOnStepComplete = TweenSettings<Tween>::kOnStepComplete;
 constexpr int kOnComplete = TweenSettings<Tween>::kOnComplete;
 constexpr int kOnKill = TweenSettings<Tween>::kOnKill;
 
+// Calls a stored callback. It is moved out for the call, so a callback that replaces itself
+// through its handle does not destroy the function that is running; it goes back unless
+// replaced.
+void Invoke(TweenCallback& slot) {
+  if (!slot) return;
+  TweenCallback running;
+  running.swap(slot);
+  running();
+  if (!slot) slot.swap(running);
+}
+
 Transform* TargetTransform(const TweenRecord& r) {
   return static_cast<Transform*>(r.target.Get());
 }
@@ -171,9 +182,9 @@ bool TweenManager::Alive(uint32_t index, uint32_t generation) const {
 bool TweenManager::Fire(uint32_t index, int which) {
   TweenRecord& r = At(index);
   uint32_t gen = r.generation;
-  // Records are freed only between frames, so the callback's storage outlives the call even
-  // when it kills its own tween.
-  if (r.callbacks[which]) r.callbacks[which]();
+  // Records are freed only between frames, so the record outlives the call even when the
+  // callback kills its own tween.
+  Invoke(r.callbacks[which]);
   return Alive(index, gen);
 }
 
@@ -431,7 +442,7 @@ bool TweenManager::MoveSequence(uint32_t index, double to, bool callbacks) {
       bool hit =
           forward ? ((from < at || (include && from == at)) && at <= to) : (to <= at && at < from);
       if (hit) {
-        item.callback();
+        Invoke(item.callback);
         if (!Alive(index, gen)) return false;
       }
       continue;
@@ -455,7 +466,7 @@ void TweenManager::ChildGoto(TweenRecord& child, double local, bool forward, boo
   }
   if (!child.started) {
     Startup(child);
-    if (callbacks && child.callbacks[kOnStart]) child.callbacks[kOnStart]();
+    if (callbacks) Invoke(child.callbacks[kOnStart]);
   }
   int64_t cycle = 0;
   bool finished = false;
@@ -463,10 +474,8 @@ void TweenManager::ChildGoto(TweenRecord& child, double local, bool forward, boo
   Apply(child, p);
   // A callback may end the whole sequence, which marks its tweens dead.
   if (!callbacks || child.state != State::Alive) return;
-  if (child.callbacks[kOnUpdate]) child.callbacks[kOnUpdate]();
-  if (forward && finished && child.state == State::Alive && child.callbacks[kOnComplete]) {
-    child.callbacks[kOnComplete]();
-  }
+  Invoke(child.callbacks[kOnUpdate]);
+  if (forward && finished && child.state == State::Alive) Invoke(child.callbacks[kOnComplete]);
 }
 
 void TweenManager::End(uint32_t index, bool complete, bool silent) {
@@ -503,8 +512,8 @@ void TweenManager::End(uint32_t index, bool complete, bool silent) {
     ++child.generation;
   }
   if (silent) return;
-  if (complete && r.callbacks[kOnComplete]) r.callbacks[kOnComplete]();
-  if (r.callbacks[kOnKill]) r.callbacks[kOnKill]();
+  if (complete) Invoke(r.callbacks[kOnComplete]);
+  Invoke(r.callbacks[kOnKill]);
 }
 
 void TweenManager::Nest(uint32_t sequence, uint32_t child) {

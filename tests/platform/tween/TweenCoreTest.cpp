@@ -375,6 +375,19 @@ TEST_F(TweenTest, CallbacksMayStartAndKillTweensWhileTweensRun) {
   EXPECT_FLOAT_EQ(t->LocalPosition().x, 1.5f);
 }
 
+TEST_F(TweenTest, CallbackMayReplaceItselfThroughItsHandle) {
+  std::string log;
+  Tween tw = Tweens::LocalMoveX(t, 1.0f, 1.0f);
+  auto big = std::vector<int>(64, 1);  // a capture too large for the function's own buffer
+  tw.OnUpdate([&, big] {
+    log += 'a';
+    tw.OnUpdate([&] { log += 'b'; });
+    log += static_cast<char>('0' + big.size() / 64);  // still alive after the swap
+  });
+  Tick(0.125f, 3);
+  EXPECT_EQ(log, "a1bb");
+}
+
 TEST_F(TweenTest, KillByTargetSparesTweensItsCallbacksStart) {
   Tween follow;
   Tweens::Scale(t, 2.0f, 1.0f).OnComplete([&] { follow = Tweens::Scale(t, 1.0f, 1.0f); });
