@@ -155,7 +155,10 @@ TweenSequence& TweenSequence::Insert(float at, const Tween& tween) {
 
 TweenSequence& TweenSequence::AppendInterval(float seconds) {
   TweenRecord* s = Record();
-  if (s && !s->started) s->seqDuration += SafeSeconds(seconds);
+  if (s && !s->started) {
+    s->lastAt = s->seqDuration;
+    s->seqDuration += SafeSeconds(seconds);
+  }
   return *this;
 }
 
@@ -182,6 +185,7 @@ TweenSequence& TweenSequence::InsertCallback(float at, TweenCallback callback) {
   item.at = SafeSeconds(at);
   item.callback = std::move(callback);
   s->seqDuration = std::max(s->seqDuration, item.at);
+  s->lastAt = item.at;
   s->items.push_back(std::move(item));
   return *this;
 }

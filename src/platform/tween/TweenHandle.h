@@ -144,7 +144,7 @@ class TweenSequence : public TweenSettings<TweenSequence> {
   TweenSequence() = default;
   /// Places the tween at the end of the timeline.
   TweenSequence& Append(const Tween& tween);
-  /// Places the tween at the start of the last appended (or inserted) tween.
+  /// Places the tween at the start of the last thing added (tween, interval or callback).
   TweenSequence& Join(const Tween& tween);
   /// Places the tween at the given time from the sequence's start.
   TweenSequence& Insert(float at, const Tween& tween);

@@ -7,7 +7,7 @@ namespace scrap::testing {
 namespace {
 
 TEST_F(TweenTest, SequencePlacesAppendJoinIntervalAndInsert) {
-  float a = 0, b = 0, c = 0;
+  float a = 0, b = 0, c = 0, d = 0;
   auto lin = [&](float& v, float end, float d) {
     return Tweens::To(
                nullptr, [&v] { return v; }, [&v](float x) { v = x; }, end, d)
@@ -18,6 +18,7 @@ TEST_F(TweenTest, SequencePlacesAppendJoinIntervalAndInsert) {
                           .Append(lin(a, 1, 0.5f))  // 0 .. 0.5
                           .Join(lin(b, 1, 0.25f))   // 0 .. 0.25
                           .AppendInterval(0.25f)    // 0.5 .. 0.75
+                          .Join(lin(d, 1, 0.25f))   // with the interval: 0.5 .. 0.75
                           .AppendCallback([&] { log += 'x'; })
                           .Append(lin(c, 2, 0.5f))          // 0.75 .. 1.25
                           .Insert(0.25f, lin(b, 0, 0.25f))  // 0.25 .. 0.5, back down
@@ -30,8 +31,10 @@ TEST_F(TweenTest, SequencePlacesAppendJoinIntervalAndInsert) {
   Tick(0.125f, 2);     // 0.5
   EXPECT_FLOAT_EQ(a, 1.0f);
   EXPECT_FLOAT_EQ(b, 0.0f);
+  EXPECT_EQ(d, 0.0f);
   Tick(0.125f, 2);  // 0.75
   EXPECT_EQ(log, "x");
+  EXPECT_EQ(d, 1.0f);
   EXPECT_EQ(c, 0.0f);
   Tick(0.125f, 2);  // 1.0
   EXPECT_FLOAT_EQ(c, 1.0f);
