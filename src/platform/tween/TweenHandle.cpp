@@ -60,7 +60,7 @@ void TweenHandle::Play() {
 float TweenHandle::Duration() const {
   TweenRecord* r = Record();
   if (!r) return 0;
-  return r->isSequence ? r->seqDuration : r->duration;
+  return r->isSequence ? static_cast<float>(r->seqDuration) : r->duration;
 }
 
 float TweenHandle::Elapsed() const {
@@ -131,7 +131,7 @@ void TweenSequence::Place(const Tween& tween, float at) {
   item.tween = IndexOf(tween);
   item.at = SafeSeconds(at);
   int loops = child->loops < 0 ? 1 : child->loops;
-  item.span = child->delay + child->duration * static_cast<float>(loops);
+  item.span = double(child->delay) + double(child->duration) * loops;
   s->seqDuration = std::max(s->seqDuration, item.at + item.span);
   s->lastAt = item.at;
   s->items.push_back(std::move(item));
@@ -165,7 +165,7 @@ TweenSequence& TweenSequence::AppendInterval(float seconds) {
 TweenSequence& TweenSequence::PrependInterval(float seconds) {
   TweenRecord* s = Record();
   if (!s || s->started) return *this;
-  float d = SafeSeconds(seconds);
+  double d = SafeSeconds(seconds);
   for (SequenceItem& item : s->items) item.at += d;
   s->lastAt += d;
   s->seqDuration += d;

@@ -448,19 +448,19 @@ bool TweenManager::MoveSequence(uint32_t index, double to, bool callbacks) {
       continue;
     }
     if (item.last == -2 && to < at) continue;  // not reached yet: its start value is unread
-    double local =
-        item.span <= 0 ? (to >= at ? 0.0 : -1.0) : std::clamp(to - at, 0.0, double(item.span));
+    double local = item.span <= 0 ? (to >= at ? 0.0 : -1.0) : std::clamp(to - at, 0.0, item.span);
     if (local == item.last) continue;
     item.last = local;
-    ChildGoto(At(item.tween), local, forward, callbacks);
+    ChildGoto(At(item.tween), local, local >= item.span, forward, callbacks);
     if (!Alive(index, gen)) return false;
   }
   return true;
 }
 
-void TweenManager::ChildGoto(TweenRecord& child, double local, bool forward, bool callbacks) {
+void TweenManager::ChildGoto(TweenRecord& child, double local, bool atEnd, bool forward,
+                             bool callbacks) {
   if (child.hasTarget && !child.target) return;  // its object is gone: skip it quietly
-  if (local < 0 || local < child.delay) {
+  if (local < 0 || (local < child.delay && !atEnd)) {
     if (child.started) Apply(child, 0.0f);
     return;
   }
@@ -471,6 +471,11 @@ void TweenManager::ChildGoto(TweenRecord& child, double local, bool forward, boo
   int64_t cycle = 0;
   bool finished = false;
   float p = Position(child, local - child.delay, &cycle, &finished);
+  if (atEnd && !finished) {
+    // Rounding left the timeline a hair short of this tween's end: it ends all the same.
+    p = FinalPosition(child);
+    finished = true;
+  }
   Apply(child, p);
   // A callback may end the whole sequence, which marks its tweens dead.
   if (!callbacks || child.state != State::Alive) return;

@@ -58,7 +58,8 @@ class TweenManager : public Subsystem, public Object {
   static float Position(const tween_detail::TweenRecord& r, double t, int64_t* cycle,
                         bool* finished);
   static float FinalPosition(const tween_detail::TweenRecord& r);
-  void ChildGoto(tween_detail::TweenRecord& child, double local, bool forward, bool callbacks);
+  void ChildGoto(tween_detail::TweenRecord& child, double local, bool atEnd, bool forward,
+                 bool callbacks);
   /// Moves a sequence's timeline from its position to pos; false if the sequence ended.
   bool MoveSequence(uint32_t index, double pos, bool callbacks);
   double SequencePos(const tween_detail::TweenRecord& r, double local) const;

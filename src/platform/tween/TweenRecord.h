@@ -36,8 +36,9 @@ enum class Property : uint8_t {
 /// One entry on a sequence's timeline.
 struct SequenceItem {
   uint32_t tween = kNone;  // record index, or kNone for a callback or interval
-  float at = 0;
-  float span = 0;
+  // Doubles, so a tween placed at `at` reaches exactly its end when the timeline does.
+  double at = 0;
+  double span = 0;
   double last = -2;  // last local time applied; -2: never reached, -1: before (zero span)
   TweenCallback callback;
 };
@@ -89,8 +90,8 @@ struct TweenRecord {
 
   // Sequence timeline.
   std::vector<SequenceItem> items;
-  float lastAt = 0;  // start of the last placed tween, for Join
-  float seqDuration = 0;
+  double lastAt = 0;  // start of the last thing placed, for Join
+  double seqDuration = 0;
   double seqPos = 0;
   bool seqFresh = true;  // the next move includes its starting point (callbacks at 0)
 };

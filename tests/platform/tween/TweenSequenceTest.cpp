@@ -177,3 +177,27 @@ TEST_F(TweenTest, CallbackInASequenceMayKillItsOwnSequence) {
 
 }  // namespace
 }  // namespace scrap::testing
+
+namespace scrap::testing {
+namespace {
+
+TEST_F(TweenTest, SequenceOfUnevenDurationsEndsEveryTweenExactly) {
+  std::vector<float> v(3, 0.0f);
+  int completes = 0;
+  TweenSequence seq = Tweens::Sequence().SetDelay(0.1f);
+  const float durations[] = {0.1f, 0.2f, 0.3f};
+  for (int i = 0; i < 3; ++i) {
+    float& x = v[static_cast<size_t>(i)];
+    seq.Append(Tweens::To(
+                   nullptr, [&x] { return x; }, [&x](float y) { x = y; }, 0.7f, durations[i])
+                   .SetDelay(0.1f)
+                   .OnComplete([&] { ++completes; }));
+  }
+  Tick(0.125f, 9);  // 1 s of timeline, give or take rounding
+  EXPECT_FALSE(seq.IsActive());
+  EXPECT_EQ(completes, 3);
+  EXPECT_EQ(v, (std::vector<float>{0.7f, 0.7f, 0.7f}));
+}
+
+}  // namespace
+}  // namespace scrap::testing
