@@ -29,6 +29,13 @@ constexpr int kOnKill = TweenSettings<Tween>::kOnKill;
 // Calls a stored callback. It is moved out for the call, so a callback that replaces itself
 // through its handle does not destroy the function that is running; it goes back unless
 // replaced.
+// Marks a record dead and turns its generation, so every handle to it reads inactive.
+// Generation 0 means "no tween" and is skipped when the counter wraps.
+void Retire(TweenRecord& r) {
+  r.state = State::Dead;
+  if (++r.generation == 0) r.generation = 1;
+}
+
 void Invoke(TweenCallback& slot) {
   if (!slot) return;
   TweenCallback running;
@@ -507,14 +514,12 @@ void TweenManager::End(uint32_t index, bool complete, bool silent) {
   }
   // Dead before any callback runs: a callback that asks about or kills this tween sees it
   // gone, and one that starts a new tween on the same target does not have it killed.
-  r.state = State::Dead;
-  ++r.generation;
+  Retire(r);
   dirty_ = true;
   for (SequenceItem& item : r.items) {
     if (item.tween == kNone) continue;
     TweenRecord& child = At(item.tween);
-    child.state = State::Dead;
-    ++child.generation;
+    Retire(child);
   }
   if (silent) return;
   if (complete) Invoke(r.callbacks[kOnComplete]);
