@@ -1,0 +1,75 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ContentReader.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
+#include "platform/ui/CanvasSystem.h"
+#include "platform/ui/EventSystem.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(Canvas);
+
+void Canvas::Load(ContentReader& reader) {
+  reader.Read("sortingOrder", sortingOrder);
+  reader.Read("overrideSorting", overrideSorting);
+  reader.Read("referenceResolution", referenceResolution);
+  reader.ReadEnum("screenMatchMode", screenMatchMode, {"MatchWidthOrHeight", "Expand", "Shrink"});
+  reader.Read("matchWidthOrHeight", matchWidthOrHeight);
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) {
+    reader.Fail("referenceResolution must be positive");
+  }
+}
+
+void Canvas::OnEnable() {
+  Scene* scene = gameObject()->GetScene();
+  CanvasSystem::Get(*scene).Register(this);
+  EventSystem::Get(*scene);
+}
+
+void Canvas::OnDisable() {
+  if (auto* system = gameObject()->GetScene()->GetSubsystem<CanvasSystem>())
+    system->Unregister(this);
+}
+
+bool Canvas::IsRootCanvas() const {
+  for (const Transform* t = transform()->Parent(); t; t = t->Parent()) {
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled())
+      return false;
+  }
+  return true;
+}
+
+float Canvas::ScaleFactorFor(int width, int height) const {
+  float w = static_cast<float>(std::max(width, 1)) / referenceResolution.x;
+  float h = static_cast<float>(std::max(height, 1)) / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+      return std::min(w, h);
+    case ScreenMatchMode::Shrink:
+      return std::max(w, h);
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
+  }
+  float m = math::Clamp01(matchWidthOrHeight);
+  return std::exp2(math::Lerp(std::log2(w), std::log2(h), m));
+}
+
+float Canvas::ScaleFactor() const {
+  const Canvas* root = this;
+  for (const Transform* t = transform()->Parent(); t; t = t->Parent()) {
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c;
+  }
+  return root->ScaleFactorFor(Screen::Width(), Screen::Height());
+}
+
+void Canvas::ForceUpdateCanvases() {
+  if (Scene* scene = Scene::Current()) CanvasSystem::Get(*scene).Refresh();
+}
+
+}  // namespace scrap

@@ -1,0 +1,140 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ContentReader.h"
+#include "platform/ui/OverlayWriter.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(Image);
+
+void Graphic::Load(ContentReader& reader) {
+  reader.Read("color", color);
+  reader.Read("raycastTarget", raycastTarget);
+}
+
+void Image::Load(ContentReader& reader) {
+  Graphic::Load(reader);
+  reader.ReadEnum("type", type, {"Simple", "Filled"});
+  reader.ReadEnum("fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});
+  reader.Read("fillOrigin", fillOrigin);
+  reader.Read("fillAmount", fillAmount);
+  reader.Read("fillClockwise", fillClockwise);
+  reader.Read("preserveAspect", preserveAspect);
+}
+
+Rect Image::DrawRect(const Rect& rect) const {
+  const Texture2D* tex = sprite.Get();
+  if (!preserveAspect || !tex || tex->width <= 0 || tex->height <= 0 || rect.size.y <= 0) {
+    return rect;
+  }
+  float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+  Vector2 size = rect.size;
+  if (size.x / size.y > aspect) {
+    size.x = size.y * aspect;
+  } else {
+    size.y = size.x / aspect;
+  }
+  return Rect{rect.Center() - size * 0.5f, size};
+}
+
+namespace {
+void PushRect(std::vector<Vector2>& out, Vector2 lo, Vector2 hi) {
+  out.insert(out.end(),
+             {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {lo.x, lo.y}, {hi.x, hi.y}, {hi.x, lo.y}});
+}
+
+float Wrap360(float degrees) {
+  float w = std::fmod(degrees, 360.0f);
+  return w < 0 ? w + 360.0f : w;
+}
+
+// Where a ray from the centre at this angle leaves the rectangle.
+Vector2 EdgePoint(const Vector2& center, const Vector2& half, float degrees) {
+  float a = degrees * math::kDeg2Rad;
+  Vector2 d{std::cos(a), std::sin(a)};
+  float tx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f;
+  float ty = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f;
+  return center + d * std::min(tx, ty);
+}
+}  // namespace
+
+void Image::BuildGeometry(const Rect& rect, std::vector<Vector2>& out) const {
+  Rect r = DrawRect(rect);
+  Vector2 lo = r.min, hi = r.Max();
+  float fill = math::Clamp01(fillAmount);
+  if (type == ImageType::Simple || fill >= 1.0f) {
+    PushRect(out, lo, hi);
+    return;
+  }
+  if (fill <= 0.0f) return;
+  switch (fillMethod) {
+    case FillMethod::Horizontal:
+      if (fillOrigin == 1) {
+        PushRect(out, {hi.x - r.size.x * fill, lo.y}, hi);
+      } else {
+        PushRect(out, lo, {lo.x + r.size.x * fill, hi.y});
+      }
+      return;
+    case FillMethod::Vertical:
+      if (fillOrigin == 1) {
+        PushRect(out, {lo.x, hi.y - r.size.y * fill}, hi);
+      } else {
+        PushRect(out, lo, {hi.x, lo.y + r.size.y * fill});
+      }
+      return;
+    case FillMethod::Radial360: {
+      static constexpr float kStart[] = {-90.0f, 0.0f, 90.0f, 180.0f};
+      float start = kStart[std::clamp(fillOrigin, 0, 3)];
+      float dir = fillClockwise ? -1.0f : 1.0f;
+      float sweep = fill * 360.0f;
+      Vector2 c = r.Center(), half = r.size * 0.5f;
+      float corner = std::atan2(half.y, half.x) * math::kRad2Deg;
+      // The fan needs every rectangle corner the sweep passes, in sweep order.
+      float progress[4];
+      int n = 0;
+      for (float phi : {corner, 180.0f - corner, corner - 180.0f, -corner}) {
+        float p = Wrap360(dir * (phi - start));
+        if (p > 0.0f && p < sweep) progress[n++] = p;
+      }
+      std::sort(progress, progress + n);
+      Vector2 prev = EdgePoint(c, half, start);
+      for (int i = 0; i <= n; ++i) {
+        float p = i < n ? progress[i] : sweep;
+        Vector2 next = EdgePoint(c, half, start + dir * p);
+        out.insert(out.end(), {c, prev, next});
+        prev = next;
+      }
+      return;
+    }
+  }
+}
+
+void Image::Emit(OverlayWriter& out, const Rect& rect, float alpha) {
+  Color c = color;
+  c.a *= alpha;
+  if (c.a <= 0.0f || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return;
+  const Texture2D* tex = sprite.Get();
+  Rect r = DrawRect(rect);
+  auto uv = [&](const Vector2& p) {
+    return Vector2((p.x - r.min.x) / r.size.x, 1.0f - (p.y - r.min.y) / r.size.y);
+  };
+  if (type == ImageType::Simple || fillAmount >= 1.0f) {
+    Vector2 lo = r.min, hi = r.Max();
+    out.Quad(tex, out.Vertex(lo, {0, 1}, c), out.Vertex({lo.x, hi.y}, {0, 0}, c),
+             out.Vertex(hi, {1, 0}, c), out.Vertex({hi.x, lo.y}, {1, 1}, c));
+    return;
+  }
+  scratch_.clear();
+  BuildGeometry(rect, scratch_);
+  for (size_t i = 0; i + 2 < scratch_.size(); i += 3) {
+    out.Triangle(tex, out.Vertex(scratch_[i], uv(scratch_[i]), c),
+                 out.Vertex(scratch_[i + 1], uv(scratch_[i + 1]), c),
+                 out.Vertex(scratch_[i + 2], uv(scratch_[i + 2]), c));
+  }
+}
+
+}  // namespace scrap

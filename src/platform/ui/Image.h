@@ -1,0 +1,42 @@
+// A coloured, optionally textured rectangle, with the filled modes used for bars and cooldowns.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/ui/Graphic.h"
+
+namespace scrap {
+
+/// Whether the image shows whole or cut by its fill amount.
+enum class ImageType : uint8_t { Simple, Filled };
+/// How a filled image is cut.
+enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
+
+/// An image. fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360
+/// 0 bottom, 1 right, 2 top, 3 left.
+class Image : public Graphic {
+ public:
+  void Load(ContentReader& reader) override;
+  void Emit(OverlayWriter& out, const Rect& rect, float alpha) override;
+
+  /// The texture drawn (none: plain colour). Textures belong to whoever made them.
+  Ref<Texture2D> sprite;
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  int fillOrigin = 0;
+  float fillAmount = 1.0f;
+  bool fillClockwise = true;
+  /// Keeps the sprite's aspect inside the rectangle.
+  bool preserveAspect = false;
+
+  /// The triangles (three points each, in the rectangle's space) that the image covers.
+  void BuildGeometry(const Rect& rect, std::vector<Vector2>& triangles) const;
+
+ private:
+  Rect DrawRect(const Rect& rect) const;
+  std::vector<Vector2> scratch_;
+};
+
+}  // namespace scrap
