@@ -18,7 +18,7 @@ void Graphic::Load(ContentReader& reader) {
 
 void Image::Load(ContentReader& reader) {
   Graphic::Load(reader);
-  reader.ReadEnum("type", type, {"Simple", "Filled"});
+  reader.ReadEnum("imageType", type, {"Simple", "Filled"});
   reader.ReadEnum("fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});
   reader.Read("fillOrigin", fillOrigin);
   reader.Read("fillAmount", fillAmount);

@@ -14,8 +14,9 @@ enum class ImageType : uint8_t { Simple, Filled };
 /// How a filled image is cut.
 enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 
-/// An image. fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360
-/// 0 bottom, 1 right, 2 top, 3 left.
+/// An image (content field "imageType" for type, since "type" names the component). fillOrigin:
+/// Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360 0 bottom, 1 right, 2 top, 3
+/// left.
 class Image : public Graphic {
  public:
   void Load(ContentReader& reader) override;

@@ -21,10 +21,10 @@ Vector2 UiTestDriver::ScreenCenter(GameObject* object) {
 }
 
 void UiTestDriver::Enqueue(std::vector<PointerEvent> frame) {
-  bool wasEmpty = frames_.empty();
+  bool waiting = frames_.empty() && !(pumped_ && pumpedAt_ == scene_.Clock().frameCount);
   frames_.push_back(std::move(frame));
-  // Nothing in flight: the next frame sees this one, and this frame's end must not pump again.
-  if (wasEmpty) Pump();
+  // Nothing queued for the coming frame yet: it gets this one.
+  if (waiting) Pump();
 }
 
 void UiTestDriver::Pump() {
