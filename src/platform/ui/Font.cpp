@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "platform/engine/Log.h"
 
@@ -27,14 +26,22 @@ struct Font::Face {
 };
 
 Font& Font::Get(FontStyle style) {
+  if (style == FontStyle::Bold) {
+    static Font bold(kFontPaths[1]);
+    return bold;
+  }
   static Font regular(kFontPaths[0]);
-  static Font bold(kFontPaths[1]);
-  return style == FontStyle::Bold ? bold : regular;
+  return regular;
 }
 
 Font::Font(const std::string& path) : face_(std::make_unique<Face>()) {
-  std::ifstream in(path, std::ios::binary);
-  if (in) data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (in) {
+    data_.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(data_.data()), static_cast<std::streamsize>(data_.size()));
+    if (!in) data_.clear();
+  }
   if (data_.empty() ||
       !stbtt_InitFont(&face_->info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
     Log::Error("font not loaded: " + path);
