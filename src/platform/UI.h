@@ -14,4 +14,5 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprites.h"
 #include "platform/ui/UiTestDriver.h"

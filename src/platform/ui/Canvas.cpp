@@ -10,6 +10,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/ui/CanvasSystem.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 namespace scrap {
 
@@ -27,6 +28,8 @@ void Canvas::Load(ContentReader& reader) {
 }
 
 void Canvas::OnEnable() {
+  // Placed at once, so objects created under it this frame land where they are put.
+  if (IsRootCanvas()) CoverScreen(Screen::Width(), Screen::Height());
   Scene* scene = gameObject()->GetScene();
   CanvasSystem::Get(*scene).Register(this);
   EventSystem::Get(*scene);
@@ -66,6 +69,21 @@ float Canvas::ScaleFactor() const {
     if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c;
   }
   return root->ScaleFactorFor(Screen::Width(), Screen::Height());
+}
+
+Rect Canvas::CoverScreen(int width, int height) {
+  float scale = ScaleFactorFor(width, height);
+  Transform* t = transform();
+  Vector3 center{width * 0.5f, height * 0.5f, 0.0f};
+  if (t->Position() != center) t->SetPosition(center);
+  if (t->Rotation() != Quaternion(1, 0, 0, 0)) t->SetRotation(Quaternion(1, 0, 0, 0));
+  Vector3 parentScale = t->Parent() ? t->Parent()->LossyScale() : Vector3(1.0f);
+  Vector3 localScale = Vector3(scale) / parentScale;
+  if (t->LocalScale() != localScale) t->SetLocalScale(localScale);
+  Vector2 size{width / scale, height / scale};
+  Rect rect{-size * 0.5f, size};
+  if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->SetDriven(rect);
+  return rect;
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
+#include "platform/ui/Rect.h"
 
 namespace scrap {
 
@@ -42,6 +43,10 @@ class Canvas : public Component {
   float ScaleFactor() const;
   /// The factor a root canvas would use for a window of this size.
   float ScaleFactorFor(int width, int height) const;
+
+  /// Places a root canvas over a window of this size (centre, scale) and returns its
+  /// rectangle in reference units. The layout pass calls it every time.
+  Rect CoverScreen(int width, int height);
 
   /// Runs the layout pass of every canvas now (positions are otherwise refreshed before
   /// pointer dispatch and drawing).

@@ -44,17 +44,7 @@ void CanvasSystem::Refresh() {
   for (size_t i = 0; i < canvases_.size(); ++i) {
     Canvas* canvas = canvases_[i];
     if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
-    float scale = canvas->ScaleFactorFor(width, height);
-    Transform* t = canvas->transform();
-    Vector3 center{width * 0.5f, height * 0.5f, 0.0f};
-    if (t->Position() != center) t->SetPosition(center);
-    if (t->Rotation() != Quaternion(1, 0, 0, 0)) t->SetRotation(Quaternion(1, 0, 0, 0));
-    Vector3 parentScale = t->Parent() ? t->Parent()->LossyScale() : Vector3(1.0f);
-    Vector3 localScale = Vector3(scale) / parentScale;
-    if (t->LocalScale() != localScale) t->SetLocalScale(localScale);
-    Vector2 size{width / scale, height / scale};
-    Rect rect{-size * 0.5f, size};
-    if (auto* rt = canvas->gameObject()->GetComponent<RectTransform>()) rt->SetDriven(rect);
+    Rect rect = canvas->CoverScreen(width, height);
     Visit(canvas->gameObject(), rect, NewLayer(canvas->sortingOrder), 1.0f, true, canvas);
   }
   // Stable insertion sort: equal orders keep the order their layers were met in.

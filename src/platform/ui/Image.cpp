@@ -6,6 +6,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentReader.h"
 #include "platform/ui/OverlayWriter.h"
+#include "platform/ui/Sprites.h"
 
 namespace scrap {
 
@@ -18,6 +19,11 @@ void Graphic::Load(ContentReader& reader) {
 
 void Image::Load(ContentReader& reader) {
   Graphic::Load(reader);
+  std::string spriteName;
+  if (reader.Read("sprite", spriteName)) {
+    sprite = Sprites::Get(spriteName);
+    if (!sprite) reader.Fail("no sprite \"" + spriteName + "\"");
+  }
   reader.ReadEnum("imageType", type, {"Simple", "Filled"});
   reader.ReadEnum("fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});
   reader.Read("fillOrigin", fillOrigin);

@@ -16,6 +16,14 @@ void RectTransform::Load(ContentReader& reader) {
   reader.Read("anchoredPosition", anchoredPosition_);
   Vector2 size;
   if (reader.Read("size", size)) sizeDelta_ = size;  // a plain size for point anchors
+  initialLocal_ = Vector2(transform()->LocalPosition());
+  initialKnown_ = true;
+}
+
+void RectTransform::Awake() {
+  if (initialKnown_) return;
+  initialLocal_ = Vector2(transform()->LocalPosition());
+  initialKnown_ = true;
 }
 
 Vector2 RectTransform::AnchoredPosition() const {
@@ -51,6 +59,10 @@ void RectTransform::SetSizeDelta(const Vector2& v) {
 }
 void RectTransform::SetAnchoredPosition(const Vector2& v) {
   anchoredPosition_ = v;
+  if (!laidOut_ && gameObject()) {
+    initialLocal_ = Vector2(transform()->LocalPosition());
+    initialKnown_ = true;
+  }
   Recompute();
 }
 void RectTransform::SetSize(const Vector2& size) {
@@ -63,11 +75,13 @@ void RectTransform::Apply(const Rect& parentRect) {
   // meaning the pivot's place. A new parent means the current local pose is authoritative.
   Vector2 local(transform()->LocalPosition());
   const Transform* parent = transform()->Parent();
-  bool reparented = laidOut_ && parent != seenParent_;
-  if (laidOut_ && !reparented && local != lastWritten_) anchoredPosition_ = local - anchorRef_;
+  bool placedByTransform =
+      laidOut_ ? parent != seenParent_ : initialKnown_ && local != initialLocal_;
+  if (laidOut_ && !placedByTransform && local != lastWritten_)
+    anchoredPosition_ = local - anchorRef_;
   parentRect_ = parentRect;
   seenParent_ = parent;
-  if (reparented) {
+  if (placedByTransform) {
     Vector2 aMin = parentRect_.min + anchorMin_ * parentRect_.size;
     Vector2 aMax = parentRect_.min + anchorMax_ * parentRect_.size;
     anchoredPosition_ = local - (aMin + (aMax - aMin) * pivot_);

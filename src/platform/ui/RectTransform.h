@@ -16,10 +16,13 @@ class Transform;
 /// parent's pivot), so anchoredPosition and the local x, y always describe the same point:
 /// moving the Transform (a tween of local x, SetPosition to a screen point, re-parenting)
 /// moves the anchored position with it, and the layout keeps that offset when the parent
-/// resizes. UI units are canvas reference units; world space of a canvas is window pixels.
+/// resizes. Before the first layout, anchoredPosition (the content field) places the object,
+/// unless the Transform was moved since (an instance created at a screen point stays there).
+/// UI units are canvas reference units; world space of a canvas is window pixels.
 class RectTransform : public Component {
  public:
   void Load(ContentReader& reader) override;
+  void Awake() override;
 
   const Vector2& AnchorMin() const { return anchorMin_; }
   const Vector2& AnchorMax() const { return anchorMax_; }
@@ -65,6 +68,10 @@ class RectTransform : public Component {
   Vector2 anchorRef_{0.0f};
   Vector2 lastWritten_{0.0f};
   const Transform* seenParent_ = nullptr;
+  // The local position when the fields were set; a different one at the first layout means
+  // the object was placed through its Transform (instantiated at a screen point).
+  Vector2 initialLocal_{0.0f};
+  bool initialKnown_ = false;
   bool laidOut_ = false;
 };
 

@@ -97,3 +97,52 @@ TEST_F(UiContentTest, BadValuesAreReportedWithTheirPlace) {
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST_F(UiContentTest, AnInstanceCreatedAtAScreenPointStaysThere) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* sorter = MakeRect("Sorter", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+  // A module template: its content places it at the centre of its parent.
+  const Template& module = library.AddTemplate("module.json", nlohmann::json::parse(R"({
+    "name": "Module",
+    "components": [{"type": "RectTransform", "size": [100, 100], "anchoredPosition": [0, 0]},
+                   {"type": "Image"}],
+    "children": [{"name": "Icon", "components": [
+      {"type": "RectTransform", "size": [50, 50], "anchoredPosition": [10, 0]}, {"type": "Image"}]}]
+  })"));
+  GameObject* go =
+      module.Instantiate(scene, Vector3(300, 400, 0), Quaternion(1, 0, 0, 0), sorter->transform());
+  ASSERT_NE(go, nullptr);
+  Canvases().Refresh();
+  ExpectNear2(go->GetComponent<RectTransform>()->ScreenCenter(), {300, 400});
+  ExpectNear2(
+      go->transform()->Find("Icon")->gameObject()->GetComponent<RectTransform>()->ScreenCenter(),
+      {310, 400});
+  // Without a position of its own it takes the content's anchored position.
+  GameObject* plain = module.Instantiate(scene, sorter->transform());
+  Canvases().Refresh();
+  ExpectNear2(plain->GetComponent<RectTransform>()->ScreenCenter(), {540, 960});
+}
+
+TEST_F(UiContentTest, SpritesComeFromBuiltinsOrTheContentFolder) {
+  Texture2D* circle = Sprites::Get("builtin:circle");
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle, Sprites::Get("builtin:circle"));  // loaded once
+  EXPECT_GT(circle->GetPixel(32, 32).a, 0.99f);
+  EXPECT_LT(circle->GetPixel(0, 0).a, 0.01f);
+  EXPECT_EQ(Sprites::Get("builtin:star"), nullptr);
+  // Content paths never leave the content folder, whatever the text says.
+  EXPECT_EQ(Sprites::Get("../../etc/passwd"), nullptr);
+  EXPECT_EQ(Sprites::Get("/etc/passwd"), nullptr);
+  EXPECT_EQ(Sprites::Get("sprites/missing.png"), nullptr);
+  auto json = nlohmann::json::parse(
+      R"({"components": [{"type": "Image", "sprite": "sprites/missing.png"}]})");
+  EXPECT_THROW(library.AddTemplate("missing.json", json).BuildStaged(scene, nullptr), ContentError);
+  json["components"][0]["sprite"] = "builtin:rounded";
+  GameObject* go = library.AddTemplate("rounded.json", json).Instantiate(scene);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->GetComponent<Image>()->sprite.Get(), Sprites::Get("builtin:rounded"));
+}
+
+}  // namespace scrap::test
