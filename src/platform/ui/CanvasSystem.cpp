@@ -8,6 +8,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/OverlayWriter.h"
@@ -18,6 +19,11 @@ namespace scrap {
 CanvasSystem& CanvasSystem::Get(Scene& scene) {
   if (auto* s = scene.GetSubsystem<CanvasSystem>()) return *s;
   return *scene.AddSubsystem<CanvasSystem>(scene);
+}
+
+void CanvasSystem::Install(Scene& scene) {
+  Get(scene);
+  EventSystem::Get(scene);
 }
 
 void CanvasSystem::Register(Canvas* canvas) {

@@ -84,4 +84,19 @@ void UiTestDriver::Drag(GameObject* from, GameObject* to, int steps, int pointer
   DragBetween(ScreenCenter(from), ScreenCenter(to), steps, pointerId);
 }
 
+bool UiTestDriver::TapPath(std::string_view path, int pointerId) {
+  GameObject* target = scene_.Find(path);
+  if (!target) return false;
+  Tap(target, pointerId);
+  return true;
+}
+
+bool UiTestDriver::DragPath(std::string_view from, std::string_view to, int steps, int pointerId) {
+  GameObject* a = scene_.Find(from);
+  GameObject* b = scene_.Find(to);
+  if (!a || !b) return false;
+  Drag(a, b, steps, pointerId);
+  return true;
+}
+
 }  // namespace scrap

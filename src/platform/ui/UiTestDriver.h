@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Input.h"
@@ -37,6 +38,12 @@ class UiTestDriver : public Subsystem {
   /// Press at from's centre, move there in steps frames, release over to's centre.
   void Drag(GameObject* from, GameObject* to, int steps = 8, int pointerId = 0);
   void DragBetween(const Vector2& from, const Vector2& to, int steps = 8, int pointerId = 0);
+
+  /// Tap and drag by the path of an active object from a scene root ("Canvas/Garage/Start"),
+  /// as the script runner's "tap" and "drag" commands do; false (nothing queued) when no
+  /// active object is there.
+  bool TapPath(std::string_view path, int pointerId = 0);
+  bool DragPath(std::string_view from, std::string_view to, int steps = 8, int pointerId = 0);
 
   /// True when every queued event has been seen by a frame.
   bool Idle() const;

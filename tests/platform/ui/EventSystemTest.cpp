@@ -216,6 +216,14 @@ TEST_F(EventSystemTest, DriverTapsAndDragsThroughTheRealEventSystem) {
   EXPECT_EQ(Log(), (Events_{"From:Down", "From:BeginDrag", "From:Drag", "From:Drag", "From:Drag",
                             "From:Drag", "From:Up", "From:EndDrag"}));
   ExpectNear2(UiTestDriver::ScreenCenter(to->gameObject()), {840, 1260});
+
+  // By path, as the script runner names objects.
+  EXPECT_FALSE(driver.TapPath("Canvas/Nothing"));
+  EXPECT_TRUE(driver.Idle());
+  ASSERT_TRUE(driver.TapPath("Canvas/From"));
+  for (frames = 0; !driver.Idle() && frames < 100; ++frames) Frame();
+  EXPECT_EQ(Log(), (Events_{"From:Down", "From:Up", "From:Click"}));
+  EXPECT_TRUE(driver.DragPath("Canvas/From", "Canvas/To"));
 }
 
 }  // namespace scrap::test
