@@ -13,6 +13,7 @@ void Button::Load(ContentReader& reader) {
   reader.Read("interactable", interactable);
 }
 
+// Taking the press makes the button the press holder, so a release over its label clicks it.
 void Button::OnPointerDown(const PointerEventData&) {}
 
 void Button::OnPointerClick(const PointerEventData&) {

@@ -42,8 +42,7 @@ void Canvas::OnDisable() {
 
 bool Canvas::IsRootCanvas() const {
   for (const Transform* t = transform()->Parent(); t; t = t->Parent()) {
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled())
-      return false;
+    if (t->gameObject()->GetComponent<Canvas>()) return false;
   }
   return true;
 }
@@ -66,12 +65,12 @@ float Canvas::ScaleFactorFor(int width, int height) const {
 float Canvas::ScaleFactor() const {
   const Canvas* root = this;
   for (const Transform* t = transform()->Parent(); t; t = t->Parent()) {
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c;
+    if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
   }
   return root->ScaleFactorFor(Screen::Width(), Screen::Height());
 }
 
-Rect Canvas::CoverScreen(int width, int height) {
+UiRect Canvas::CoverScreen(int width, int height) {
   float scale = ScaleFactorFor(width, height);
   Transform* t = transform();
   Vector3 center{width * 0.5f, height * 0.5f, 0.0f};
@@ -81,7 +80,7 @@ Rect Canvas::CoverScreen(int width, int height) {
   Vector3 localScale = Vector3(scale) / parentScale;
   if (t->LocalScale() != localScale) t->SetLocalScale(localScale);
   Vector2 size{width / scale, height / scale};
-  Rect rect{-size * 0.5f, size};
+  UiRect rect{-size * 0.5f, size};
   if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->SetDriven(rect);
   return rect;
 }

@@ -4,7 +4,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
-#include "platform/ui/Rect.h"
+#include "platform/ui/UiRect.h"
 
 namespace scrap {
 
@@ -19,7 +19,7 @@ enum class ScreenMatchMode : uint8_t {
   Shrink,
 };
 
-/// Screen-space overlay canvas. A canvas with no enabled canvas above it is a root canvas: it
+/// Screen-space overlay canvas. A canvas with no canvas above it is a root canvas: it
 /// covers the window and maps reference units to pixels. A nested canvas with overrideSorting
 /// draws and hit-tests as its own layer at its sortingOrder; without it, it is part of its
 /// parent's layer. Disabling the component hides its whole subtree.
@@ -37,7 +37,7 @@ class Canvas : public Component {
   ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
   float matchWidthOrHeight = 0.5f;
 
-  /// True when no enabled canvas is above this one.
+  /// True when no canvas (enabled or not) is above this one.
   bool IsRootCanvas() const;
   /// Window pixels per reference unit of this canvas (its root canvas's factor).
   float ScaleFactor() const;
@@ -46,7 +46,7 @@ class Canvas : public Component {
 
   /// Places a root canvas over a window of this size (centre, scale) and returns its
   /// rectangle in reference units. The layout pass calls it every time.
-  Rect CoverScreen(int width, int height);
+  UiRect CoverScreen(int width, int height);
 
   /// Runs the layout pass of every canvas now (positions are otherwise refreshed before
   /// pointer dispatch and drawing).

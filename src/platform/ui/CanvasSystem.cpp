@@ -50,7 +50,7 @@ void CanvasSystem::Refresh() {
   for (size_t i = 0; i < canvases_.size(); ++i) {
     Canvas* canvas = canvases_[i];
     if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
-    Rect rect = canvas->CoverScreen(width, height);
+    UiRect rect = canvas->CoverScreen(width, height);
     Visit(canvas->gameObject(), rect, NewLayer(canvas->sortingOrder), 1.0f, true, canvas);
   }
   // Stable insertion sort: equal orders keep the order their layers were met in.
@@ -66,7 +66,7 @@ void CanvasSystem::Refresh() {
   }
 }
 
-void CanvasSystem::Visit(GameObject* go, const Rect& parentRect, size_t layer, float alpha,
+void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, size_t layer, float alpha,
                          bool blocks, const Canvas* root) {
   if (!go->ActiveInHierarchy()) return;
   RectTransform* rt = nullptr;
@@ -82,7 +82,7 @@ void CanvasSystem::Visit(GameObject* go, const Rect& parentRect, size_t layer, f
     if (!graphic) graphic = dynamic_cast<Graphic*>(comp);
     if (!grid) grid = dynamic_cast<GridLayoutGroup*>(comp);
   }
-  Rect rect = parentRect;
+  UiRect rect = parentRect;
   if (canvas != root) {
     if (canvas && !canvas->Enabled()) return;  // a switched-off canvas hides its subtree
     if (rt) {

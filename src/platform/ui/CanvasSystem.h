@@ -6,7 +6,7 @@
 
 #include "platform/engine/MathTypes.h"
 #include "platform/engine/Subsystem.h"
-#include "platform/ui/Rect.h"
+#include "platform/ui/UiRect.h"
 
 namespace scrap {
 
@@ -46,7 +46,7 @@ class CanvasSystem : public Subsystem {
  private:
   struct Element {
     Graphic* graphic;
-    Rect rect;
+    UiRect rect;
     float alpha;
     bool blocks;  // no canvas group above turned pointer blocking off
   };
@@ -55,7 +55,7 @@ class CanvasSystem : public Subsystem {
     std::vector<Element> elements;
   };
   size_t NewLayer(int sortingOrder);
-  void Visit(GameObject* go, const Rect& parentRect, size_t layer, float alpha, bool blocks,
+  void Visit(GameObject* go, const UiRect& parentRect, size_t layer, float alpha, bool blocks,
              const Canvas* root);
   bool Hit(const Element& e, const Vector2& screen) const;
 

@@ -3,7 +3,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
-#include "platform/ui/Rect.h"
+#include "platform/ui/UiRect.h"
 
 namespace scrap {
 
@@ -19,7 +19,7 @@ class Graphic : public Component {
   bool raycastTarget = true;
 
   /// Appends the graphic's triangles for its rectangle; alpha is the canvas groups' product.
-  virtual void Emit(OverlayWriter& out, const Rect& rect, float alpha) = 0;
+  virtual void Emit(OverlayWriter& out, const UiRect& rect, float alpha) = 0;
 };
 
 }  // namespace scrap

@@ -27,7 +27,7 @@ void GridLayoutGroup::Load(ContentReader& reader) {
   if (constraintCount < 1) reader.Fail("constraintCount must be at least 1");
 }
 
-void GridLayoutGroup::LayoutChildren(const Rect& rect) {
+void GridLayoutGroup::LayoutChildren(const UiRect& rect) {
   children_.clear();
   for (Transform* child : transform()->Children()) {
     GameObject* go = child->gameObject();

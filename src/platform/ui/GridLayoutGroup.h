@@ -5,7 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
-#include "platform/ui/Rect.h"
+#include "platform/ui/UiRect.h"
 
 namespace scrap {
 
@@ -48,7 +48,7 @@ class GridLayoutGroup : public Component {
   int constraintCount = 2;
 
   /// Places the children inside rect (this object's rectangle). Called by the layout pass.
-  void LayoutChildren(const Rect& rect);
+  void LayoutChildren(const UiRect& rect);
 
  private:
   std::vector<RectTransform*> children_;

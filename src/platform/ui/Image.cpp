@@ -12,11 +12,6 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(Image);
 
-void Graphic::Load(ContentReader& reader) {
-  reader.Read("color", color);
-  reader.Read("raycastTarget", raycastTarget);
-}
-
 void Image::Load(ContentReader& reader) {
   Graphic::Load(reader);
   std::string spriteName;
@@ -32,7 +27,7 @@ void Image::Load(ContentReader& reader) {
   reader.Read("preserveAspect", preserveAspect);
 }
 
-Rect Image::DrawRect(const Rect& rect) const {
+UiRect Image::DrawRect(const UiRect& rect) const {
   const Texture2D* tex = sprite.Get();
   if (!preserveAspect || !tex || tex->width <= 0 || tex->height <= 0 || rect.size.y <= 0) {
     return rect;
@@ -44,7 +39,7 @@ Rect Image::DrawRect(const Rect& rect) const {
   } else {
     size.y = size.x / aspect;
   }
-  return Rect{rect.Center() - size * 0.5f, size};
+  return UiRect{rect.Center() - size * 0.5f, size};
 }
 
 namespace {
@@ -68,8 +63,8 @@ Vector2 EdgePoint(const Vector2& center, const Vector2& half, float degrees) {
 }
 }  // namespace
 
-void Image::BuildGeometry(const Rect& rect, std::vector<Vector2>& out) const {
-  Rect r = DrawRect(rect);
+void Image::BuildGeometry(const UiRect& rect, std::vector<Vector2>& out) const {
+  UiRect r = DrawRect(rect);
   Vector2 lo = r.min, hi = r.Max();
   float fill = math::Clamp01(fillAmount);
   if (type == ImageType::Simple || fill >= 1.0f) {
@@ -119,12 +114,12 @@ void Image::BuildGeometry(const Rect& rect, std::vector<Vector2>& out) const {
   }
 }
 
-void Image::Emit(OverlayWriter& out, const Rect& rect, float alpha) {
+void Image::Emit(OverlayWriter& out, const UiRect& rect, float alpha) {
   Color c = color;
   c.a *= alpha;
   if (c.a <= 0.0f || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return;
   const Texture2D* tex = sprite.Get();
-  Rect r = DrawRect(rect);
+  UiRect r = DrawRect(rect);
   auto uv = [&](const Vector2& p) {
     return Vector2((p.x - r.min.x) / r.size.x, 1.0f - (p.y - r.min.y) / r.size.y);
   };

@@ -20,7 +20,7 @@ enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 class Image : public Graphic {
  public:
   void Load(ContentReader& reader) override;
-  void Emit(OverlayWriter& out, const Rect& rect, float alpha) override;
+  void Emit(OverlayWriter& out, const UiRect& rect, float alpha) override;
 
   /// The texture drawn (none: plain colour). Textures belong to whoever made them.
   Ref<Texture2D> sprite;
@@ -33,10 +33,10 @@ class Image : public Graphic {
   bool preserveAspect = false;
 
   /// The triangles (three points each, in the rectangle's space) that the image covers.
-  void BuildGeometry(const Rect& rect, std::vector<Vector2>& triangles) const;
+  void BuildGeometry(const UiRect& rect, std::vector<Vector2>& triangles) const;
 
  private:
-  Rect DrawRect(const Rect& rect) const;
+  UiRect DrawRect(const UiRect& rect) const;
   std::vector<Vector2> scratch_;
 };
 

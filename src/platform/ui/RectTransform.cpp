@@ -70,7 +70,7 @@ void RectTransform::SetSize(const Vector2& size) {
   SetSizeDelta(size - anchorSpan);
 }
 
-void RectTransform::Apply(const Rect& parentRect) {
+void RectTransform::Apply(const UiRect& parentRect) {
   // Absorb moves made through the Transform since the last pass, so local position keeps
   // meaning the pivot's place. A new parent means the current local pose is authoritative.
   Vector2 local(transform()->LocalPosition());
@@ -90,7 +90,7 @@ void RectTransform::Apply(const Rect& parentRect) {
   Recompute();
 }
 
-void RectTransform::SetDriven(const Rect& rect) {
+void RectTransform::SetDriven(const UiRect& rect) {
   rect_ = rect;
   sizeDelta_ = rect.size;
   anchorMin_ = anchorMax_ = Vector2(0.5f);
@@ -102,7 +102,7 @@ void RectTransform::Recompute() {
   Vector2 aMin = parentRect_.min + anchorMin_ * parentRect_.size;
   Vector2 aMax = parentRect_.min + anchorMax_ * parentRect_.size;
   Vector2 size = aMax - aMin + sizeDelta_;
-  rect_ = Rect{-pivot_ * size, size};
+  rect_ = UiRect{-pivot_ * size, size};
   if (!laidOut_) return;
   anchorRef_ = aMin + (aMax - aMin) * pivot_;
   Vector2 local = anchorRef_ + anchoredPosition_;

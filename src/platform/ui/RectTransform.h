@@ -4,7 +4,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
-#include "platform/ui/Rect.h"
+#include "platform/ui/UiRect.h"
 
 namespace scrap {
 
@@ -41,7 +41,7 @@ class RectTransform : public Component {
   void SetSize(const Vector2& size);
 
   /// The rectangle in the object's own space (relative to its pivot), as of the last layout.
-  const Rect& GetRect() const { return rect_; }
+  const UiRect& GetRect() const { return rect_; }
   /// Corners in window pixels (bottom left, top left, top right, bottom right) through the
   /// current Transform, so a moved object answers at once.
   void GetWorldCorners(Vector2 out[4]) const;
@@ -53,18 +53,18 @@ class RectTransform : public Component {
 
   /// Lays the rectangle out inside parentRect (the parent's rectangle in the parent's space)
   /// and writes the Transform's local x, y. Called by the canvas layout pass.
-  void Apply(const Rect& parentRect);
+  void Apply(const UiRect& parentRect);
   /// Drives this rectangle from outside (root canvases): size and pivot are set, position
   /// stays with the Transform.
-  void SetDriven(const Rect& rect);
+  void SetDriven(const UiRect& rect);
 
  private:
   void Recompute();
 
   Vector2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, sizeDelta_{100.0f};
   Vector2 anchoredPosition_{0.0f};
-  Rect parentRect_{};
-  Rect rect_{Vector2(-50.0f), Vector2(100.0f)};
+  UiRect parentRect_{};
+  UiRect rect_{Vector2(-50.0f), Vector2(100.0f)};
   Vector2 anchorRef_{0.0f};
   Vector2 lastWritten_{0.0f};
   const Transform* seenParent_ = nullptr;

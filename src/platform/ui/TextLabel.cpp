@@ -82,7 +82,7 @@ float TextLabel::PreferredHeight(float width) const {
   return static_cast<float>(lines.size()) * LineHeight();
 }
 
-void TextLabel::Emit(OverlayWriter& out, const Rect& rect, float alpha) {
+void TextLabel::Emit(OverlayWriter& out, const UiRect& rect, float alpha) {
   Color c = color;
   c.a *= alpha;
   Font& font = Font::Get(fontStyle);

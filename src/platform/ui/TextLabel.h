@@ -34,7 +34,7 @@ struct TextLine {
 class TextLabel : public Graphic {
  public:
   void Load(ContentReader& reader) override;
-  void Emit(OverlayWriter& out, const Rect& rect, float alpha) override;
+  void Emit(OverlayWriter& out, const UiRect& rect, float alpha) override;
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }

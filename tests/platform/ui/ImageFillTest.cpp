@@ -14,7 +14,7 @@ float Area(const std::vector<Vector2>& tris) {
   }
   return area;
 }
-Rect Bounds(const std::vector<Vector2>& tris) {
+UiRect Bounds(const std::vector<Vector2>& tris) {
   Vector2 lo(1e9f), hi(-1e9f);
   for (Vector2 p : tris) {
     lo = glm::min(lo, p);
@@ -31,7 +31,7 @@ TEST(ImageFill, GeometryCoversTheFilledPart) {
     bool clockwise;
     float amount;
     float area;  // of a 200 x 100 rectangle at (0, 0)
-    Rect bounds;
+    UiRect bounds;
   };
   const Case cases[] = {
       {FillMethod::Horizontal, 0, true, 0.25f, 5000, {{0, 0}, {50, 100}}},
@@ -47,7 +47,7 @@ TEST(ImageFill, GeometryCoversTheFilledPart) {
       {FillMethod::Radial360, 1, true, 0.0f, 0, {{0, 0}, {0, 0}}},
       {FillMethod::Horizontal, 0, true, 1.7f, 20000, {{0, 0}, {200, 100}}},  // clamped
   };
-  Rect rect{{0, 0}, {200, 100}};
+  UiRect rect{{0, 0}, {200, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << " origin " << c.origin
                                     << " amount " << c.amount << " cw " << c.clockwise);
@@ -61,7 +61,7 @@ TEST(ImageFill, GeometryCoversTheFilledPart) {
     img.BuildGeometry(rect, tris);
     EXPECT_NEAR(Area(tris), c.area, 0.5f);
     if (c.area > 0) {
-      Rect b = Bounds(tris);
+      UiRect b = Bounds(tris);
       ExpectNear2(b.min, c.bounds.min, 0.01f);
       ExpectNear2(b.size, c.bounds.size, 0.01f);
     }

@@ -62,7 +62,7 @@ TEST_F(LayoutTest, AnchorsStretchAndPivotAtTwoScreenSizes) {
     ExpectNear2(c[0], {50 * s, 100 * s});
     ExpectNear2(c[2], {W - 50 * s, H - 100 * s});
 
-    const Rect& r = header->GetComponent<RectTransform>()->GetRect();
+    const UiRect& r = header->GetComponent<RectTransform>()->GetRect();
     float panelHeight = H / s - 200;
     EXPECT_NEAR(r.size.x, W / s - 100, 1e-3f);
     EXPECT_NEAR(r.size.y, panelHeight * 0.25f, 1e-3f);

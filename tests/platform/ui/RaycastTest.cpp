@@ -40,6 +40,11 @@ TEST_F(RaycastTest, NestedCanvasWithOverrideSortingFormsItsOwnLayer) {
   EXPECT_EQ(Canvases().Raycast(center), slot->gameObject());
   slots->sortingOrder = 0;
   EXPECT_EQ(Canvases().Raycast(center), module->gameObject());
+  // Switching the outer canvas off hides the nested one too; it never becomes a root.
+  modules->SetActive(false);
+  garage->GetComponent<Canvas>()->SetEnabled(false);
+  EXPECT_EQ(Canvases().Raycast(center), nullptr);
+  EXPECT_FALSE(slots->IsRootCanvas());
 }
 
 TEST_F(RaycastTest, WhatLetsThePointerThrough) {

@@ -6,7 +6,7 @@
 namespace scrap {
 
 /// A rectangle given by its lower-left corner and its size (y grows upwards).
-struct Rect {
+struct UiRect {
   Vector2 min{0};
   Vector2 size{0};
 
@@ -17,7 +17,7 @@ struct Rect {
   bool Contains(const Vector2& p) const {
     return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
   }
-  bool operator==(const Rect&) const = default;
+  bool operator==(const UiRect&) const = default;
 };
 
 /// Maps a window-pixel point through the inverse of a UI object's local-to-world matrix (its
