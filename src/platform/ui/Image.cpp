@@ -101,7 +101,10 @@ void Image::BuildGeometry(const UiRect& rect, std::vector<Vector2>& out) const {
         float p = Wrap360(dir * (phi - start));
         if (p > 0.0f && p < sweep) progress[n++] = p;
       }
-      std::sort(progress, progress + n);
+      for (int i = 1; i < n; ++i) {  // at most four: insertion sort
+        for (int k = i; k > 0 && progress[k - 1] > progress[k]; --k)
+          std::swap(progress[k - 1], progress[k]);
+      }
       Vector2 prev = EdgePoint(c, half, start);
       for (int i = 0; i <= n; ++i) {
         float p = i < n ? progress[i] : sweep;
