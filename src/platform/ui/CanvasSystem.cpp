@@ -12,6 +12,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/OverlayWriter.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 
 namespace scrap {
@@ -51,7 +52,9 @@ void CanvasSystem::Refresh() {
     Canvas* canvas = canvases_[i];
     if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
     UiRect rect = canvas->CoverScreen(width, height);
-    Visit(canvas->gameObject(), rect, NewLayer(canvas->sortingOrder), 1.0f, true, canvas);
+    Inherited top;
+    top.layer = NewLayer(canvas->sortingOrder);
+    Visit(canvas->gameObject(), rect, top, canvas);
   }
   // Stable insertion sort: equal orders keep the order their layers were met in.
   order_.clear();
@@ -66,14 +69,15 @@ void CanvasSystem::Refresh() {
   }
 }
 
-void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, size_t layer, float alpha,
-                         bool blocks, const Canvas* root) {
+void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited state,
+                         const Canvas* root) {
   if (!go->ActiveInHierarchy()) return;
   RectTransform* rt = nullptr;
   CanvasGroup* group = nullptr;
   Canvas* canvas = nullptr;
   Graphic* graphic = nullptr;
   GridLayoutGroup* grid = nullptr;
+  RectMask* mask = nullptr;
   for (const auto& c : go->Components()) {
     Component* comp = c.get();
     if (!rt) rt = dynamic_cast<RectTransform*>(comp);
@@ -81,6 +85,7 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, size_t layer,
     if (!canvas) canvas = dynamic_cast<Canvas*>(comp);
     if (!graphic) graphic = dynamic_cast<Graphic*>(comp);
     if (!grid) grid = dynamic_cast<GridLayoutGroup*>(comp);
+    if (!mask) mask = dynamic_cast<RectMask*>(comp);
   }
   UiRect rect = parentRect;
   if (canvas != root) {
@@ -89,23 +94,38 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, size_t layer,
       rt->Apply(parentRect);
       rect = rt->GetRect();
     }
-    if (canvas && canvas->overrideSorting) layer = NewLayer(canvas->sortingOrder);
+    if (canvas && canvas->overrideSorting) state.layer = NewLayer(canvas->sortingOrder);
   }
   if (group && group->Enabled()) {
-    alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-    blocks = (group->ignoreParentGroups || blocks) && group->blocksRaycasts;
+    state.alpha = group->ignoreParentGroups ? group->alpha : state.alpha * group->alpha;
+    state.blocks = (group->ignoreParentGroups || state.blocks) && group->blocksRaycasts;
   }
   if (graphic && graphic->Enabled())
-    layers_[layer].elements.push_back({graphic, rect, alpha, blocks});
+    layers_[state.layer].elements.push_back({graphic, rect, state});
   if (grid && grid->Enabled()) grid->LayoutChildren(rect);
-  const auto& children = go->transform()->Children();
-  for (size_t i = 0; i < children.size(); ++i) {
-    Visit(children[i]->gameObject(), rect, layer, alpha, blocks, root);
+  if (mask && mask->Enabled()) {
+    const Matrix4& m = go->transform()->LocalToWorldMatrix();
+    Vector2 lo(1e30f), hi(-1e30f);
+    for (Vector2 p : {rect.min, Vector2(rect.min.x, rect.Max().y), rect.Max(),
+                      Vector2(rect.Max().x, rect.min.y)}) {
+      Vector2 w(m * Vector4(p, 0.0f, 1.0f));
+      lo = glm::min(lo, w);
+      hi = glm::max(hi, w);
+    }
+    if (state.clip) {
+      lo = glm::max(lo, state.clipRect.min);
+      hi = glm::min(hi, state.clipRect.Max());
+    }
+    state.clip = true;
+    state.clipRect = UiRect{lo, glm::max(hi - lo, Vector2(0.0f))};
   }
+  const auto& children = go->transform()->Children();
+  for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->gameObject(), rect, state, root);
 }
 
 bool CanvasSystem::Hit(const Element& e, const Vector2& screen) const {
-  if (!e.blocks || !e.graphic->raycastTarget) return false;
+  if (!e.state.blocks || !e.graphic->raycastTarget) return false;
+  if (e.state.clip && !e.state.clipRect.Contains(screen)) return false;
   Vector2 local;
   return ScreenPointToRectLocal(e.graphic->transform()->LocalToWorldMatrix(), screen, local) &&
          e.rect.Contains(local);
@@ -136,9 +156,12 @@ void CanvasSystem::RaycastAll(const Vector2& screen, std::vector<GameObject*>& o
 void CanvasSystem::Draw(Overlay2D& overlay) {
   for (size_t k : order_) {
     for (const Element& e : layers_[k].elements) {
-      if (e.alpha <= 0.0f) continue;
+      if (e.state.alpha <= 0.0f) continue;
+      if (e.state.clip && (e.state.clipRect.size.x <= 0.0f || e.state.clipRect.size.y <= 0.0f))
+        continue;
       OverlayWriter writer(overlay, e.graphic->transform()->LocalToWorldMatrix());
-      e.graphic->Emit(writer, e.rect, e.alpha);
+      if (e.state.clip) writer.SetClip(e.state.clipRect);
+      e.graphic->Emit(writer, e.rect, e.state.alpha);
     }
   }
 }

@@ -44,19 +44,25 @@ class CanvasSystem : public Subsystem {
   void Draw(Overlay2D& overlay);
 
  private:
+  /// What a subtree inherits from above: its layer, group alpha and blocking, and clipping.
+  struct Inherited {
+    size_t layer = 0;
+    float alpha = 1.0f;
+    bool blocks = true;  // no canvas group above turned pointer blocking off
+    bool clip = false;
+    UiRect clipRect{};  // window pixels
+  };
   struct Element {
     Graphic* graphic;
     UiRect rect;
-    float alpha;
-    bool blocks;  // no canvas group above turned pointer blocking off
+    Inherited state;
   };
   struct Layer {
     int sortingOrder = 0;
     std::vector<Element> elements;
   };
   size_t NewLayer(int sortingOrder);
-  void Visit(GameObject* go, const UiRect& parentRect, size_t layer, float alpha, bool blocks,
-             const Canvas* root);
+  void Visit(GameObject* go, const UiRect& parentRect, Inherited state, const Canvas* root);
   bool Hit(const Element& e, const Vector2& screen) const;
 
   Scene& scene_;

@@ -4,8 +4,11 @@ namespace scrap {
 
 void OverlayWriter::Begin(const Texture2D* texture) {
   auto& cmds = overlay_.commands;
-  if (cmds.empty() || cmds.back().texture != texture || cmds.back().clip) {
-    cmds.push_back({texture, static_cast<uint32_t>(overlay_.indices.size()), 0, false, Vector4(0)});
+  bool same = !cmds.empty() && cmds.back().texture == texture && cmds.back().clip == clip_ &&
+              (!clip_ || cmds.back().clipRect == clipRect_);
+  if (!same) {
+    cmds.push_back({texture, static_cast<uint32_t>(overlay_.indices.size()), 0, clip_,
+                    clip_ ? clipRect_ : Vector4(0)});
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/engine/MathTypes.h"
 #include "platform/engine/Overlay2D.h"
+#include "platform/ui/UiRect.h"
 
 namespace scrap {
 
@@ -14,6 +15,11 @@ class OverlayWriter {
   /// A vertex from a point in the graphic's local space.
   OverlayVertex Vertex(const Vector2& local, const Vector2& uv, const Color& color) const {
     return {Vector2(m_ * Vector4(local, 0.0f, 1.0f)), uv, color};
+  }
+  /// Clips what follows to a window-pixel rectangle.
+  void SetClip(const UiRect& rect) {
+    clip_ = true;
+    clipRect_ = {rect.min.x, rect.min.y, rect.size.x, rect.size.y};
   }
   /// Window pixels per local unit along x (text bakes its glyphs at this scale).
   float PixelsPerUnit() const { return glm::length(Vector2(m_[0][0], m_[0][1])); }
@@ -27,6 +33,8 @@ class OverlayWriter {
   void Begin(const Texture2D* texture);
   Overlay2D& overlay_;
   Matrix4 m_;
+  bool clip_ = false;
+  Vector4 clipRect_{0.0f};
 };
 
 }  // namespace scrap

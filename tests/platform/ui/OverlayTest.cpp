@@ -113,3 +113,29 @@ TEST_F(OverlayTest, FrameLoopWritesTheOverlayBeforeItIsCleared) {
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST_F(OverlayTest, MasksClipDrawingAndHits) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  Image* back = MakeImage("Back", canvas, 1000);
+  GameObject* strip =
+      MakeRect("Strip", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+  strip->AddComponent<RectMask>();
+  Image* entry = MakeImage("Entry", strip, 400, {100, 0}, Color(0, 1, 0));
+  GameObject* inner = MakeRect("Inner", strip, {0, 0}, {0, 0}, {0, 0}, {150, 150}, {-50, -50});
+  inner->AddComponent<RectMask>();
+  MakeImage("Deep", inner, 400, {0, 0}, Color(0, 0, 1));
+  Render();
+  ASSERT_EQ(overlay->commands.size(), 3u);
+  EXPECT_FALSE(overlay->commands[0].clip);  // the backdrop
+  EXPECT_TRUE(overlay->commands[1].clip);
+  EXPECT_EQ(overlay->commands[1].clipRect, Vector4(440, 860, 200, 200));
+  EXPECT_TRUE(overlay->commands[2].clip);  // the overlap of both masks
+  EXPECT_EQ(overlay->commands[2].clipRect, Vector4(440, 860, 100, 100));
+  // The entry reaches 400 to the right of the mask, but only its visible part takes the pointer.
+  EXPECT_EQ(Canvases().Raycast({620, 960}), entry->gameObject());
+  EXPECT_EQ(Canvases().Raycast({700, 960}), back->gameObject());
+}
+
+}  // namespace scrap::test
