@@ -126,6 +126,7 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
                               &x1, &y1);
   Glyph g;
   int w = x1 - x0, h = y1 - y0;
+  if (w + kPadding > kMaxAtlasSize || h + kPadding > kMaxAtlasSize) return kEmpty;
   if (w > 0 && h > 0) {
     int ax = 0, ay = 0;
     if (!Pack(w + kPadding, h + kPadding, ax, ay)) {

@@ -21,7 +21,9 @@ void Image::Load(ContentReader& reader) {
   }
   reader.ReadEnum("imageType", type, {"Simple", "Filled"});
   reader.ReadEnum("fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});
-  reader.Read("fillOrigin", fillOrigin);
+  if (reader.Read("fillOrigin", fillOrigin) && (fillOrigin < 0 || fillOrigin > 3)) {
+    reader.Fail("fillOrigin must be 0 to 3");
+  }
   reader.Read("fillAmount", fillAmount);
   reader.Read("fillClockwise", fillClockwise);
   reader.Read("preserveAspect", preserveAspect);

@@ -1,5 +1,6 @@
 #include "platform/ui/TextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/ComponentRegistry.h"
@@ -13,7 +14,8 @@ SCRAP_REGISTER_COMPONENT(TextLabel);
 void TextLabel::Load(ContentReader& reader) {
   Graphic::Load(reader);
   reader.Read("text", text_);
-  reader.Read("fontSize", fontSize);
+  if (reader.Read("fontSize", fontSize) && !(fontSize > 0))
+    reader.Fail("fontSize must be positive");
   reader.ReadEnum("fontStyle", fontStyle, {"Normal", "Bold"});
   reader.ReadEnum("alignment", alignment,
                   {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
@@ -88,7 +90,9 @@ void TextLabel::Emit(OverlayWriter& out, const UiRect& rect, float alpha) {
   Font& font = Font::Get(fontStyle);
   if (c.a <= 0.0f || text_.empty() || !font.Loaded() || fontSize <= 0.0f) return;
   BreakLines(autoWrap ? rect.size.x : 0.0f, lines_);
-  int px = static_cast<int>(std::lround(fontSize * out.PixelsPerUnit()));
+  // Huge text is baked at a bounded size and scaled up rather than filling the atlas.
+  constexpr long kMaxPixelSize = 256;
+  int px = static_cast<int>(std::min(std::lround(fontSize * out.PixelsPerUnit()), kMaxPixelSize));
   if (px <= 0) return;
   float unitsPerPixel = fontSize / static_cast<float>(px);
   float lineHeight = LineHeight();

@@ -139,3 +139,23 @@ TEST_F(OverlayTest, MasksClipDrawingAndHits) {
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST_F(OverlayTest, HugeTextIsBakedSmallAndScaledUp) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* go = MakeRect("Big", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+  auto* label = go->AddComponent<TextLabel>();
+  label->SetText("W");
+  label->fontSize = 5000;
+  label->autoWrap = false;
+  uint32_t version = Font::Get(FontStyle::Normal).Atlas().version;
+  Render();
+  ASSERT_EQ(overlay->vertices.size(), 4u);
+  float width = overlay->vertices[2].position.x - overlay->vertices[0].position.x;
+  EXPECT_GT(width, 2000);  // drawn at its size
+  Render();
+  EXPECT_LE(Font::Get(FontStyle::Normal).Atlas().version, version + 1);  // baked once
+}
+
+}  // namespace scrap::test

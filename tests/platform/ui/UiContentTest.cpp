@@ -81,6 +81,8 @@ TEST_F(UiContentTest, BadValuesAreReportedWithTheirPlace) {
       R"({"components": [{"type": "TextLabel", "fontSize": "big"}]})",
       R"({"components": [{"type": "RectTransform", "pivot": [0.5]}]})",
       R"({"components": [{"type": "Image", "fillAmont": 1}]})",
+      R"({"components": [{"type": "Image", "fillOrigin": 4}]})",
+      R"({"components": [{"type": "TextLabel", "fontSize": -3}]})",
   };
   int n = 0;
   for (const char* text : bad) {
