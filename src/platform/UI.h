@@ -12,6 +12,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/LinearLayoutGroup.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"

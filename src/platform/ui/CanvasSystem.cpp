@@ -10,7 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/OverlayWriter.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
@@ -76,7 +76,7 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited sta
   CanvasGroup* group = nullptr;
   Canvas* canvas = nullptr;
   Graphic* graphic = nullptr;
-  GridLayoutGroup* grid = nullptr;
+  LayoutGroup* layout = nullptr;
   RectMask* mask = nullptr;
   for (const auto& c : go->Components()) {
     Component* comp = c.get();
@@ -84,7 +84,7 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited sta
     if (!group) group = dynamic_cast<CanvasGroup*>(comp);
     if (!canvas) canvas = dynamic_cast<Canvas*>(comp);
     if (!graphic) graphic = dynamic_cast<Graphic*>(comp);
-    if (!grid) grid = dynamic_cast<GridLayoutGroup*>(comp);
+    if (!layout) layout = dynamic_cast<LayoutGroup*>(comp);
     if (!mask) mask = dynamic_cast<RectMask*>(comp);
   }
   UiRect rect = parentRect;
@@ -102,7 +102,7 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited sta
   }
   if (graphic && graphic->Enabled())
     layers_[state.layer].elements.push_back({graphic, rect, state});
-  if (grid && grid->Enabled()) grid->LayoutChildren(rect);
+  if (layout && layout->Enabled()) layout->LayoutChildren(rect);
   if (mask && mask->Enabled()) {
     const Matrix4& m = go->transform()->LocalToWorldMatrix();
     Vector2 lo(1e30f), hi(-1e30f);

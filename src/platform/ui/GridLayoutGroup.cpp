@@ -15,26 +15,18 @@ SCRAP_REGISTER_COMPONENT(GridLayoutGroup);
 void GridLayoutGroup::Load(ContentReader& reader) {
   reader.Read("cellSize", cellSize);
   reader.Read("spacing", spacing);
-  reader.Read("padding", padding);
+  LoadCommon(reader);
   reader.ReadEnum("startCorner", startCorner,
                   {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"});
   reader.ReadEnum("startAxis", startAxis, {"Horizontal", "Vertical"});
-  reader.ReadEnum("childAlignment", childAlignment,
-                  {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
   reader.ReadEnum("constraint", constraint, {"Flexible", "FixedColumnCount", "FixedRowCount"});
   reader.Read("constraintCount", constraintCount);
   if (constraintCount < 1) reader.Fail("constraintCount must be at least 1");
 }
 
 void GridLayoutGroup::LayoutChildren(const UiRect& rect) {
-  children_.clear();
-  for (Transform* child : transform()->Children()) {
-    GameObject* go = child->gameObject();
-    if (!go->ActiveSelf() || go->IsDestroyQueued()) continue;
-    if (auto* rt = go->GetComponent<RectTransform>()) children_.push_back(rt);
-  }
-  int n = static_cast<int>(children_.size());
+  std::vector<RectTransform*>& children = GatherChildren();
+  int n = static_cast<int>(children.size());
   if (n == 0) return;
 
   Vector2 step = cellSize + spacing;
@@ -67,8 +59,7 @@ void GridLayoutGroup::LayoutChildren(const UiRect& rect) {
   }
   Vector2 required{usedX * cellSize.x + (usedX - 1) * spacing.x,
                    usedY * cellSize.y + (usedY - 1) * spacing.y};
-  int align = static_cast<int>(childAlignment);
-  float alignX = (align % 3) * 0.5f, alignY = (align / 3) * 0.5f;
+  float alignX = AlignX(), alignY = AlignY();
   // Offsets from the upper left corner, y measured downwards.
   Vector2 start{padding.x + (inner.x - required.x) * alignX,
                 padding.z + (inner.y - required.y) * alignY};
@@ -79,13 +70,7 @@ void GridLayoutGroup::LayoutChildren(const UiRect& rect) {
     int y = startAxis == GridAxis::Horizontal ? i / perLine : i % perLine;
     if (fromRight) x = usedX - 1 - x;
     if (fromBottom) y = usedY - 1 - y;
-    RectTransform* rt = children_[static_cast<size_t>(i)];
-    Vector2 pivot = rt->Pivot();
-    Vector2 offset = start + Vector2(x, y) * step;
-    rt->SetAnchors(Vector2(0, 1), Vector2(0, 1));
-    rt->SetSizeDelta(cellSize);
-    rt->SetAnchoredPosition(
-        {offset.x + pivot.x * cellSize.x, -(offset.y + (1.0f - pivot.y) * cellSize.y)});
+    Place(children[static_cast<size_t>(i)], rect, start + Vector2(x, y) * step, cellSize);
   }
 }
 

@@ -65,3 +65,46 @@ TEST_F(GridLayoutTest, InactiveChildrenAreSkippedAndFlexibleColumnsFollowTheWidt
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST_F(GridLayoutTest, RowsAndColumnsKeepEachChildsSize) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* row =
+      MakeRect("Rewards", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 300});
+  auto* h = row->AddComponent<HorizontalLayoutGroup>();
+  h->spacing = 10;
+  h->childAlignment = LayoutAlignment::MiddleCenter;
+  float widths[] = {100, 200, 50};
+  std::vector<RectTransform*> cards;
+  for (float w : widths) {
+    GameObject* card = scene.CreateObject("Card", row->transform());
+    cards.push_back(card->AddComponent<RectTransform>());
+    cards.back()->SetSizeDelta({w, 100});
+  }
+  Canvases().Refresh();
+  Canvases().Refresh();  // stable from pass to pass
+  // 370 wide in all, centred in the 600-wide row at x 240..840 on screen.
+  float left = 540 - 185;
+  ExpectNear2(cards[0]->ScreenCenter(), {left + 50, 960});
+  ExpectNear2(cards[1]->ScreenCenter(), {left + 110 + 100, 960});
+  ExpectNear2(cards[2]->ScreenCenter(), {left + 320 + 25, 960});
+  EXPECT_EQ(cards[1]->GetRect().size, Vector2(200, 100));
+
+  h->reverseArrangement = true;
+  Canvases().Refresh();
+  ExpectNear2(cards[2]->ScreenCenter(), {left + 25, 960});
+
+  row->GetComponent<HorizontalLayoutGroup>()->SetEnabled(false);
+  GameObject* list = MakeRect("Menu", canvas, {0, 1}, {0, 1}, {0, 1}, {300, 1000});
+  auto* v = list->AddComponent<VerticalLayoutGroup>();
+  v->padding = {10, 0, 20, 0};
+  v->spacing = 5;
+  for (int i = 0; i < 2; ++i)
+    cards[static_cast<size_t>(i)]->transform()->SetParent(list->transform(), false);
+  Canvases().Refresh();
+  ExpectNear2(cards[0]->ScreenCenter(), {10 + 50, 1920 - 20 - 50});
+  ExpectNear2(cards[1]->ScreenCenter(), {10 + 100, 1920 - 20 - 105 - 50});
+}
+
+}  // namespace scrap::test
