@@ -17,7 +17,10 @@ Vector2 UiTestDriver::ScreenCenter(GameObject* object) {
   if (!object) return Vector2(0);
   CanvasSystem::Get(*object->GetScene()).Refresh();
   if (auto* rt = object->GetComponent<RectTransform>()) return rt->ScreenCenter();
-  return Vector2(object->transform()->Position());
+  // Without a RectTransform an object has its parent's rectangle, in its own space.
+  auto* owner = object->GetComponentInParent<RectTransform>();
+  Vector2 local = owner ? owner->GetRect().Center() : Vector2(0);
+  return Vector2(object->transform()->LocalToWorldMatrix() * Vector4(local, 0.0f, 1.0f));
 }
 
 void UiTestDriver::Enqueue(std::vector<PointerEvent> frame) {

@@ -24,8 +24,8 @@ class UiTestDriver : public Subsystem {
 
   /// The scene's driver, added on first use.
   static UiTestDriver& Get(Scene& scene);
-  /// Window-pixel centre of an object's rectangle after a fresh layout (its position when it
-  /// has no RectTransform).
+  /// Window-pixel centre of an object's rectangle after a fresh layout (an object without a
+  /// RectTransform has its parent's rectangle).
   static Vector2 ScreenCenter(GameObject* object);
 
   /// Press on one frame, release on the next, at the object's centre.

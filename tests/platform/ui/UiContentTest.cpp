@@ -148,3 +148,33 @@ TEST_F(UiContentTest, SpritesComeFromBuiltinsOrTheContentFolder) {
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST_F(UiContentTest, AContentButtonIsTappedByPath) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  const Template& t = library.AddTemplate("start.json", nlohmann::json::parse(R"(
+    {"name": "Start", "components": [
+      {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+       "size": [300, 120], "anchoredPosition": [-40, 200]},
+      {"type": "Image", "sprite": "builtin:rounded", "color": "#30C060FF"},
+      {"type": "Button"}],
+     "children": [{"name": "Label", "components": [
+      {"type": "TextLabel", "text": "START", "fontSize": 56, "fontStyle": "Bold",
+       "alignment": "MiddleCenter", "raycastTarget": false}]}]})"));
+  GameObject* start = t.Instantiate(scene, canvas->transform());
+  ASSERT_NE(start, nullptr);
+  int clicks = 0;
+  start->GetComponent<Button>()->AddListener([&] { ++clicks; });
+  Screen::SetSize(720, 1600);  // a tall phone: width matched, scale 2/3
+  ExpectNear2(UiTestDriver::ScreenCenter(start),
+              {720 - (40 + 150) * 2.0f / 3.0f, (200 + 60) * 2.0f / 3.0f});
+  ExpectNear2(UiTestDriver::ScreenCenter(start->transform()->Find("Label")->gameObject()),
+              UiTestDriver::ScreenCenter(start));
+  UiTestDriver& driver = UiTestDriver::Get(scene);
+  ASSERT_TRUE(driver.TapPath("Canvas/Start/Label"));  // the label passes the pointer to the face
+  for (int i = 0; i < 10 && !driver.Idle(); ++i) Frame();
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace scrap::test
