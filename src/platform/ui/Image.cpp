@@ -19,7 +19,7 @@ void Image::Load(ContentReader& reader) {
     sprite = Sprites::Get(spriteName);
     if (!sprite) reader.Fail("no sprite \"" + spriteName + "\"");
   }
-  reader.ReadEnum("imageType", type, {"Simple", "Filled"});
+  reader.ReadEnum("imageType", type, {"Simple", "Filled", "Sliced"});
   reader.ReadEnum("fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});
   if (reader.Read("fillOrigin", fillOrigin) && (fillOrigin < 0 || fillOrigin > 3)) {
     reader.Fail("fillOrigin must be 0 to 3");
@@ -27,6 +27,7 @@ void Image::Load(ContentReader& reader) {
   reader.Read("fillAmount", fillAmount);
   reader.Read("fillClockwise", fillClockwise);
   reader.Read("preserveAspect", preserveAspect);
+  reader.Read("sliceBorder", sliceBorder);
 }
 
 UiRect Image::DrawRect(const UiRect& rect) const {
@@ -69,7 +70,7 @@ void Image::BuildGeometry(const UiRect& rect, std::vector<Vector2>& out) const {
   UiRect r = DrawRect(rect);
   Vector2 lo = r.min, hi = r.Max();
   float fill = math::Clamp01(fillAmount);
-  if (type == ImageType::Simple || fill >= 1.0f) {
+  if (type != ImageType::Filled || fill >= 1.0f) {
     PushRect(out, lo, hi);
     return;
   }
@@ -128,7 +129,11 @@ void Image::Emit(OverlayWriter& out, const UiRect& rect, float alpha) {
   auto uv = [&](const Vector2& p) {
     return Vector2((p.x - r.min.x) / r.size.x, 1.0f - (p.y - r.min.y) / r.size.y);
   };
-  if (type == ImageType::Simple || fillAmount >= 1.0f) {
+  if (type == ImageType::Sliced && tex && tex->width > 0 && tex->height > 0) {
+    EmitSliced(out, rect, c);
+    return;
+  }
+  if (type != ImageType::Filled || fillAmount >= 1.0f) {
     Vector2 lo = r.min, hi = r.Max();
     out.Quad(tex, out.Vertex(lo, {0, 1}, c), out.Vertex({lo.x, hi.y}, {0, 0}, c),
              out.Vertex(hi, {1, 0}, c), out.Vertex({hi.x, lo.y}, {1, 1}, c));
@@ -140,6 +145,35 @@ void Image::Emit(OverlayWriter& out, const UiRect& rect, float alpha) {
     out.Triangle(tex, out.Vertex(scratch_[i], uv(scratch_[i]), c),
                  out.Vertex(scratch_[i + 1], uv(scratch_[i + 1]), c),
                  out.Vertex(scratch_[i + 2], uv(scratch_[i + 2]), c));
+  }
+}
+
+void Image::EmitSliced(OverlayWriter& out, const UiRect& rect, const Color& c) const {
+  const Texture2D* tex = sprite.Get();
+  Vector2 texSize(static_cast<float>(tex->width), static_cast<float>(tex->height));
+  Vector2 lo{sliceBorder.x, sliceBorder.y}, hi{sliceBorder.z, sliceBorder.w};
+  // Borders wider than the rectangle shrink in proportion.
+  for (int axis = 0; axis < 2; ++axis) {
+    float sum = lo[axis] + hi[axis];
+    if (sum > rect.size[axis] && sum > 0) {
+      float k = rect.size[axis] / sum;
+      lo[axis] *= k;
+      hi[axis] *= k;
+    }
+  }
+  float xs[4] = {rect.min.x, rect.min.x + lo.x, rect.Max().x - hi.x, rect.Max().x};
+  float ys[4] = {rect.min.y, rect.min.y + lo.y, rect.Max().y - hi.y, rect.Max().y};
+  float us[4] = {0, sliceBorder.x / texSize.x, 1 - sliceBorder.z / texSize.x, 1};
+  float vs[4] = {1, 1 - sliceBorder.y / texSize.y, sliceBorder.w / texSize.y,
+                 0};  // rows from the top
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      out.Quad(tex, out.Vertex({xs[i], ys[j]}, {us[i], vs[j]}, c),
+               out.Vertex({xs[i], ys[j + 1]}, {us[i], vs[j + 1]}, c),
+               out.Vertex({xs[i + 1], ys[j + 1]}, {us[i + 1], vs[j + 1]}, c),
+               out.Vertex({xs[i + 1], ys[j]}, {us[i + 1], vs[j]}, c));
+    }
   }
 }
 

@@ -9,8 +9,8 @@
 
 namespace scrap {
 
-/// Whether the image shows whole or cut by its fill amount.
-enum class ImageType : uint8_t { Simple, Filled };
+/// Whether the image shows whole, cut by its fill amount, or as a nine-slice panel.
+enum class ImageType : uint8_t { Simple, Filled, Sliced };
 /// How a filled image is cut.
 enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 
@@ -31,12 +31,16 @@ class Image : public Graphic {
   bool fillClockwise = true;
   /// Keeps the sprite's aspect inside the rectangle.
   bool preserveAspect = false;
+  /// Sliced: the sprite's border in texture pixels (left, bottom, right, top), drawn at that
+  /// many reference units while the middle stretches (shrunk to fit a smaller rectangle).
+  Vector4 sliceBorder{0.0f};
 
   /// The triangles (three points each, in the rectangle's space) that the image covers.
   void BuildGeometry(const UiRect& rect, std::vector<Vector2>& triangles) const;
 
  private:
   UiRect DrawRect(const UiRect& rect) const;
+  void EmitSliced(OverlayWriter& out, const UiRect& rect, const Color& color) const;
   std::vector<Vector2> scratch_;
 };
 

@@ -159,3 +159,29 @@ TEST_F(OverlayTest, HugeTextIsBakedSmallAndScaledUp) {
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST_F(OverlayTest, SlicedPanelsKeepTheirCorners) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  Image* panel = MakeImage("Panel", canvas, 100);
+  panel->gameObject()->GetComponent<RectTransform>()->SetSizeDelta({300, 120});
+  panel->sprite = Sprites::Get("builtin:rounded");  // 64 x 64 with 16-pixel corners
+  panel->type = ImageType::Sliced;
+  panel->sliceBorder = {16, 16, 16, 16};
+  Render();
+  ASSERT_EQ(overlay->vertices.size(), 9u * 4u);
+  // The lower left corner piece: 16 units on screen, 16 texture pixels of the sprite.
+  const OverlayVertex* corner = &overlay->vertices[0];
+  ExpectNear2(corner[0].position, {540 - 150, 960 - 60});
+  ExpectNear2(corner[2].position, {540 - 150 + 16, 960 - 60 + 16});
+  ExpectNear2(corner[0].uv, {0, 1});
+  ExpectNear2(corner[2].uv, {0.25f, 0.75f});
+  // Squeezed below its borders, the corners shrink to meet.
+  panel->gameObject()->GetComponent<RectTransform>()->SetSizeDelta({300, 20});
+  Render();
+  EXPECT_EQ(overlay->vertices.size(), 6u * 4u);  // the middle row is gone
+  ExpectNear2(overlay->vertices[2].position, {540 - 150 + 16, 960});
+}
+
+}  // namespace scrap::test
