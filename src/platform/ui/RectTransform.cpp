@@ -59,10 +59,14 @@ void RectTransform::SetSizeDelta(const Vector2& v) {
 }
 void RectTransform::SetAnchoredPosition(const Vector2& v) {
   anchoredPosition_ = v;
-  if (!laidOut_ && gameObject()) {
+  if (!gameObject()) return;
+  // An explicit anchored position wins over a pose the Transform was given before the next
+  // layout pass (a fresh instance, a re-parenting).
+  if (!laidOut_) {
     initialLocal_ = Vector2(transform()->LocalPosition());
     initialKnown_ = true;
   }
+  seenParent_ = transform()->Parent();
   Recompute();
 }
 void RectTransform::SetSize(const Vector2& size) {
@@ -103,7 +107,8 @@ void RectTransform::Recompute() {
   Vector2 aMax = parentRect_.min + anchorMax_ * parentRect_.size;
   Vector2 size = aMax - aMin + sizeDelta_;
   rect_ = UiRect{-pivot_ * size, size};
-  if (!laidOut_) return;
+  // Not laid out yet, or re-parented since: the next pass places it from its Transform.
+  if (!laidOut_ || transform()->Parent() != seenParent_) return;
   anchorRef_ = aMin + (aMax - aMin) * pivot_;
   Vector2 local = anchorRef_ + anchoredPosition_;
   Vector3 lp = transform()->LocalPosition();

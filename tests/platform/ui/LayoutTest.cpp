@@ -115,8 +115,19 @@ TEST_F(LayoutTest, ReparentingKeepsThePlaceOnScreen) {
   Vector2 before = card->GetComponent<RectTransform>()->ScreenCenter();
   ExpectNear2(before, {250, 250});
   card->transform()->SetParent(holderB->transform(), true);
+  card->GetComponent<RectTransform>()->SetSizeDelta({90, 90});  // before any pass: keeps its place
+  ExpectNear2(card->GetComponent<RectTransform>()->ScreenCenter(), before);
   Canvases().Refresh();
   ExpectNear2(card->GetComponent<RectTransform>()->ScreenCenter(), before);
+  // An explicit anchored position after a re-parenting wins.
+  GameObject* other =
+      MakeRect("Other", holderA, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {80, 80});
+  Canvases().Refresh();
+  other->transform()->SetParent(holderB->transform(), true);
+  other->GetComponent<RectTransform>()->SetAnchoredPosition({0, 0});
+  Canvases().Refresh();
+  ExpectNear2(other->GetComponent<RectTransform>()->ScreenCenter(),
+              {1080 - 50 - 150, 1920 - 50 - 150});
   Canvases().Refresh();
   ExpectNear2(card->GetComponent<RectTransform>()->ScreenCenter(), before);
 }
