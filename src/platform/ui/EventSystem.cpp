@@ -6,6 +6,10 @@
 
 namespace scrap {
 
+EventSystem::EventSystem(Scene& scene) : scene_(scene) {
+  CanvasSystem::Get(scene);
+}
+
 EventSystem& EventSystem::Get(Scene& scene) {
   if (auto* s = scene.GetSubsystem<EventSystem>()) return *s;
   return *scene.AddSubsystem<EventSystem>(scene);
@@ -94,7 +98,7 @@ void EventSystem::Process(const PointerEvent& e) {
   // Handlers never create pointers (handing over works on known ones only), so p stays valid.
   Pointer& p = PointerFor(e.pointerId);
   p.seenThisFrame = true;
-  CanvasSystem& canvases = CanvasSystem::Get(scene_);
+  CanvasSystem& canvases = *scene_.GetSubsystem<CanvasSystem>();
   switch (e.phase) {
     case PointerPhase::Down: {
       if (p.down) Process({e.pointerId, PointerPhase::Up, p.position});  // a lost release
@@ -183,7 +187,8 @@ bool EventSystem::PointerOverUI() {
 }
 
 GameObject* EventSystem::RaycastObject(const Vector2& screen) const {
-  return CanvasSystem::Get(scene_).Raycast(screen);
+  auto* canvases = scene_.GetSubsystem<CanvasSystem>();
+  return canvases ? canvases->Raycast(screen) : nullptr;
 }
 
 GameObject* EventSystem::ObjectUnderPointer(const Vector2& screen) {

@@ -24,7 +24,8 @@ class Scene;
 /// end go to that object, wherever the pointer is.
 class EventSystem : public Subsystem {
  public:
-  explicit EventSystem(Scene& scene) : scene_(scene) {}
+  /// Also adds the scene's CanvasSystem if it has none, so dispatch never adds one mid-frame.
+  explicit EventSystem(Scene& scene);
   void OnInput() override;
   void OnSceneShutdown() override { pointers_.clear(); }
 

@@ -100,3 +100,18 @@ TEST_F(RaycastTest, IsPointerOverUIFollowsThePointer) {
 }
 
 }  // namespace scrap::test
+
+namespace scrap::test {
+
+TEST(EventSystemAlone, WorksInASceneWithoutCanvases) {
+  Scene scene;
+  EXPECT_FALSE(EventSystem::PointerOverUI());  // adds the event system (and its canvas system)
+  scene.GetInput().QueuePointer({0, PointerPhase::Down, {10, 10}});
+  scene.GetInput().QueuePointer({0, PointerPhase::Move, {300, 10}});
+  scene.GetInput().QueuePointer({0, PointerPhase::Up, {300, 10}});
+  scene.Tick(1.0f / 60.0f);
+  EXPECT_FALSE(EventSystem::PointerOverUI());
+  EXPECT_EQ(EventSystem::ObjectUnderPointer({10, 10}), nullptr);
+}
+
+}  // namespace scrap::test
