@@ -58,13 +58,14 @@ class Component : public Object {
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
 
-  // Pointer notifications for UI objects.
-  virtual void OnPointerDown(const PointerEventData&) {}
-  virtual void OnPointerUp(const PointerEventData&) {}
-  virtual void OnPointerClick(const PointerEventData&) {}
-  virtual void OnBeginDrag(const PointerEventData&) {}
-  virtual void OnDrag(const PointerEventData&) {}
-  virtual void OnEndDrag(const PointerEventData&) {}
+  // Pointer notifications for UI objects. The defaults mark themselves, so the event system
+  // learns which components leave a callback alone and bubbles that event on to the parent.
+  virtual void OnPointerDown(const PointerEventData&) { flags_ |= kNoPointerDown; }
+  virtual void OnPointerUp(const PointerEventData&) { flags_ |= kNoPointerUp; }
+  virtual void OnPointerClick(const PointerEventData&) { flags_ |= kNoPointerClick; }
+  virtual void OnBeginDrag(const PointerEventData&) { flags_ |= kNoBeginDrag; }
+  virtual void OnDrag(const PointerEventData&) { flags_ |= kNoDrag; }
+  virtual void OnEndDrag(const PointerEventData&) { flags_ |= kNoEndDrag; }
 
   // Timed sequences.
   /// Starts a sequence; its first step runs now. Nothing starts on an inactive object.
@@ -79,6 +80,7 @@ class Component : public Object {
   friend class Scene;
   friend class SequenceScheduler;
   friend class ComponentRegistry;
+  friend class EventSystem;
 
   enum Flag : uint32_t {
     kAwake = 1u << 0,
@@ -89,6 +91,12 @@ class Component : public Object {
     kNoFixedUpdate = 1u << 5,
     kDestroyQueued = 1u << 6,
     kStartQueued = 1u << 7,
+    kNoPointerDown = 1u << 8,
+    kNoPointerUp = 1u << 9,
+    kNoPointerClick = 1u << 10,
+    kNoBeginDrag = 1u << 11,
+    kNoDrag = 1u << 12,
+    kNoEndDrag = 1u << 13,
   };
 
   GameObject* gameObject_ = nullptr;
