@@ -575,11 +575,13 @@ void GlRenderer::DrawSky(const View& view, const Material& sky) {
     glUniform1f(u[kSharpness], sharp);
   }
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   ++stats_.drawCalls;
 }
@@ -678,7 +680,9 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
+  // Views keep the game's handedness with a mirrored z, which turns counter-clockwise front
+  // faces clockwise on screen.
+  glFrontFace(GL_CW);
   if (clearColor) {
     glClearColor(background.r, background.g, background.b, background.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -923,6 +927,8 @@ bool GlRenderer::RenderIcon(Scene& scene, const Template& source, int size, Text
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     Vector3 centre = (min + max) * 0.5f;
     float radius = std::max(0.01f, glm::length(max - min) * 0.5f);
@@ -931,7 +937,10 @@ bool GlRenderer::RenderIcon(Scene& scene, const Template& source, int size, Text
     // From the front left and a little above, the way the garage shows parts.
     Vector3 eye = centre + math::SafeNormalize(Vector3(-1.0f, 0.7f, 1.0f)) * distance;
     View v;
-    v.view = glm::lookAt(eye, centre, Vector3(0, 1, 0));
+    // The same mirrored view as cameras, so icons look the way the part does in the game.
+    Matrix4 pose =
+        glm::translate(Matrix4(1), eye) * glm::mat4_cast(math::LookRotation(centre - eye));
+    v.view = glm::scale(Matrix4(1), Vector3(1, 1, -1)) * glm::inverse(pose);
     v.proj = glm::perspective(fov * math::kDeg2Rad, 1.0f, std::max(0.01f, distance - radius * 2),
                               distance + radius * 2);
     v.viewProj = v.proj * v.view;

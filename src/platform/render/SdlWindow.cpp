@@ -93,7 +93,6 @@ class SdlWindow : public GameWindow {
     if (link_->window) SDL_DestroyWindow(link_->window);
     link_->window = nullptr;
     link_->context = nullptr;
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(Scene& scene, const WindowOptions& options) {
@@ -108,7 +107,11 @@ class SdlWindow : public GameWindow {
         return false;
       }
     }
-    videoStarted_ = true;
+    // Video and the GL driver stay loaded for the life of the process: unloading Mesa's
+    // driver makes its internal allocations unreachable, and reopening windows (tests, icon
+    // passes) is cheaper this way.
+    static bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverPinned;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -286,7 +289,6 @@ class SdlWindow : public GameWindow {
   std::shared_ptr<WindowLink> link_;
   std::unique_ptr<GlRenderer> renderer_;
   std::map<SDL_FingerID, int> fingers_;
-  bool videoStarted_ = false;
   bool quit_ = false;
 };
 
