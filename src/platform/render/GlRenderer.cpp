@@ -831,8 +831,9 @@ void GlRenderer::RenderScene(Scene& scene, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   glViewport(0, 0, frame_.width, frame_.height);
   RenderWorld* world = scene.GetSubsystem<RenderWorld>();
-  std::vector<Camera*> cameras;
-  if (world) cameras = world->cameras;
+  std::vector<Camera*>& cameras = cameras_;
+  cameras.clear();
+  if (world) cameras.assign(world->cameras.begin(), world->cameras.end());
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](Camera* a, Camera* b) { return a->depth < b->depth; });
   if (cameras.empty()) {

@@ -124,6 +124,7 @@ class GlRenderer {
     const MeshRenderer* renderer;
   };
   std::vector<Opaque> opaque_;
+  std::vector<class Camera*> cameras_;
   std::vector<Vector3> points_;
   std::vector<float> params_;
   RenderStats stats_;

@@ -49,11 +49,15 @@ TEST_F(CameraHeadless, WorldToScreenAndBackAgree) {
     EXPECT_LT(glm::distance(onRay, world), 1e-3f);
   }
   // Behind the camera z is negative.
-  EXPECT_LT(camera->WorldToScreenPoint(camera->transform()->Position() - camera->transform()->Forward()).z, 0);
+  EXPECT_LT(
+      camera->WorldToScreenPoint(camera->transform()->Position() - camera->transform()->Forward())
+          .z,
+      0);
 }
 
 TEST_F(CameraHeadless, ProjectionFollowsTheScreenAspect) {
-  Vector3 p = camera->transform()->Position() + camera->transform()->Forward() * 10.0f + camera->transform()->Right();
+  Vector3 p = camera->transform()->Position() + camera->transform()->Forward() * 10.0f +
+              camera->transform()->Right();
   float portrait = camera->WorldToViewportPoint(p).x;
   Screen::SetSize(1920, 1080);
   float landscape = camera->WorldToViewportPoint(p).x;
@@ -72,8 +76,10 @@ TEST_F(CameraHeadless, VisibilityFollowsCamerasLayersAndEnabling) {
   };
   Vector3 ahead = camera->transform()->Position() + camera->transform()->Forward() * 20.0f;
   MeshRenderer* front = make("Front", ahead);
-  MeshRenderer* behind = make("Behind", camera->transform()->Position() - camera->transform()->Forward() * 5.0f);
-  MeshRenderer* far = make("Far", camera->transform()->Position() + camera->transform()->Forward() * 2000.0f);
+  MeshRenderer* behind =
+      make("Behind", camera->transform()->Position() - camera->transform()->Forward() * 5.0f);
+  MeshRenderer* far =
+      make("Far", camera->transform()->Position() + camera->transform()->Forward() * 2000.0f);
   MeshRenderer* hidden = make("OtherLayer", ahead);
   hidden->gameObject()->SetLayer(9);
   camera->cullingMask = LayerMask(~(1u << 9));

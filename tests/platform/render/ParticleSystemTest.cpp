@@ -129,7 +129,8 @@ TEST_F(Particles, SpeedMultiplierEmitterVelocityGravityAndSpace) {
   local->shape.shape = ParticleShape::Point;
   local->Emit(1);
   local->transform()->SetPosition({0, 50, 0});
-  EXPECT_NEAR((local->SimulationToWorld() * Vector4(local->Particles()[0].position, 1)).y, 50, 1e-4);
+  EXPECT_NEAR((local->SimulationToWorld() * Vector4(local->Particles()[0].position, 1)).y, 50,
+              1e-4);
   // Gravity pulls along world −y.
   ParticleSystem* falling = MakeEffect("Falling");
   falling->main.startSpeed = {0, 0};
@@ -196,7 +197,8 @@ TEST_F(Particles, ReadFromContent) {
   const Template& bad = library.AddTemplate("templates/bad_fx.json", nlohmann::json::parse(R"({
     "name": "Bad", "components": [{"type": "ParticleSystem", "startLifetime": [1, 2, 3]}]})"));
   EXPECT_THROW(bad.Validate(scene), ContentError);
-  const Template& badShape = library.AddTemplate("templates/bad_shape.json", nlohmann::json::parse(R"({
+  const Template& badShape =
+      library.AddTemplate("templates/bad_shape.json", nlohmann::json::parse(R"({
     "name": "Bad", "components": [{"type": "ParticleSystem", "shape": "Donut"}]})"));
   EXPECT_THROW(badShape.Validate(scene), ContentError);
 }
