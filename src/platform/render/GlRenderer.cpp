@@ -274,6 +274,15 @@ void SetColor(int location, const Color& c) {
   glUniform4f(location, c.r, c.g, c.b, c.a);
 }
 
+// Streams into a buffer that only grows, so steady frames reuse its storage.
+void Upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+  if (bytes > capacity) {
+    capacity = std::max<size_t>({bytes, capacity * 2, 4096});
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 struct MeshVertex {
   Vector3 position;
   Vector3 normal;
@@ -547,9 +556,8 @@ void GlRenderer::DrawMeshBatch(const View& view, const LightParams& light, const
   glUseProgram(mesh_.id);
   SetMaterialUniforms(mesh_, material, view, light);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(sizeof(float) * 16 * static_cast<size_t>(count)), matrices,
-               GL_STREAM_DRAW);
+  Upload(GL_ARRAY_BUFFER, instanceCapacity_, matrices,
+         sizeof(float) * 16 * static_cast<size_t>(count));
   glBindVertexArray(g->vao);
   glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, count);
   glBindVertexArray(0);
@@ -604,12 +612,10 @@ void GlRenderer::DrawStream(const View& view, const LightParams& light, const Ma
   glUniform1i(u[kTex], 0);
   glBindVertexArray(streamVao_);
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(streamVertices_.size() * sizeof(StreamVertex)),
-               streamVertices_.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(streamIndices_.size() * sizeof(uint32_t)),
-               streamIndices_.data(), GL_STREAM_DRAW);
+  Upload(GL_ARRAY_BUFFER, streamVertexCapacity_, streamVertices_.data(),
+         streamVertices_.size() * sizeof(StreamVertex));
+  Upload(GL_ELEMENT_ARRAY_BUFFER, streamIndexCapacity_, streamIndices_.data(),
+         streamIndices_.size() * sizeof(uint32_t));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(streamIndices_.size()), GL_UNSIGNED_INT,
                  nullptr);
   glBindVertexArray(0);
@@ -622,7 +628,8 @@ void GlRenderer::DrawRibbon(const View& view, const LightParams& light,
   streamVertices_.clear();
   streamIndices_.clear();
   // Drop repeated points: they have no direction to widen across.
-  std::vector<size_t> keep;
+  std::vector<size_t>& keep = keep_;
+  keep.clear();
   for (size_t i = 0; i < points.size(); ++i) {
     if (keep.empty() || glm::distance(points[keep.back()], points[i]) > 1e-5f) keep.push_back(i);
   }
@@ -705,20 +712,20 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
       if (!mr->mesh) continue;
       ++stats_.meshObjects;
       if (m->IsTransparent()) {
-        transparent_.push_back({distance, 0, mr});
+        transparent_.push_back({distance, 0, mr, 0});
       } else {
         opaque_.push_back({m, mr->mesh.get(), mr});
       }
     } else if (auto* line = dynamic_cast<LineRenderer*>(r)) {
-      transparent_.push_back({distance, 1, line});
+      transparent_.push_back({distance, 1, line, 0});
     } else if (auto* trail = dynamic_cast<TrailRenderer*>(r)) {
-      transparent_.push_back({distance, 2, trail});
+      transparent_.push_back({distance, 2, trail, 0});
     }
   }
   for (ParticleSystem* ps : world.particles) {
     if (ps->ParticleCount() == 0 || !view.mask.Contains(ps->gameObject()->Layer())) continue;
     Vector3 origin = ps->transform()->Position();
-    transparent_.push_back({glm::distance(origin, view.position), 3, ps});
+    transparent_.push_back({glm::distance(origin, view.position), 3, ps, 0});
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const Opaque& a, const Opaque& b) {
     return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
@@ -738,9 +745,12 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
   }
 
   // Blended things far to near, without writing depth so they do not hide one another.
-  std::stable_sort(
-      transparent_.begin(), transparent_.end(),
-      [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  // Ties keep their gathering order; std::sort with the index needs no temporary buffer.
+  for (size_t i = 0; i < transparent_.size(); ++i) transparent_[i].order = static_cast<int>(i);
+  std::sort(transparent_.begin(), transparent_.end(),
+            [](const Transparent& a, const Transparent& b) {
+              return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+            });
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -796,12 +806,10 @@ void GlRenderer::DrawOverlay(const Overlay2D& overlay, int width, int height) {
   glUniform1i(overlay_.uniforms[kTex], 0);
   glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(overlay.vertices.size() * sizeof(OverlayVertex)),
-               overlay.vertices.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(overlay.indices.size() * sizeof(uint32_t)),
-               overlay.indices.data(), GL_STREAM_DRAW);
+  Upload(GL_ARRAY_BUFFER, overlayVertexCapacity_, overlay.vertices.data(),
+         overlay.vertices.size() * sizeof(OverlayVertex));
+  Upload(GL_ELEMENT_ARRAY_BUFFER, overlayIndexCapacity_, overlay.indices.data(),
+         overlay.indices.size() * sizeof(uint32_t));
   glActiveTexture(GL_TEXTURE0);
   for (const OverlayCommand& c : overlay.commands) {
     if (c.indexCount == 0 || c.firstIndex + c.indexCount > overlay.indices.size()) continue;
@@ -834,8 +842,12 @@ void GlRenderer::RenderScene(Scene& scene, int width, int height) {
   std::vector<Camera*>& cameras = cameras_;
   cameras.clear();
   if (world) cameras.assign(world->cameras.begin(), world->cameras.end());
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Few cameras: an insertion sort keeps equal depths in enabling order without a buffer.
+  for (size_t i = 1; i < cameras.size(); ++i) {
+    for (size_t j = i; j > 0 && cameras[j - 1]->depth > cameras[j]->depth; --j) {
+      std::swap(cameras[j - 1], cameras[j]);
+    }
+  }
   if (cameras.empty()) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

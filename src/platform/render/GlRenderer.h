@@ -80,6 +80,7 @@ class GlRenderer {
     float distance;
     int kind;  // 0 mesh, 1 line, 2 trail, 3 particles
     const void* item;
+    int order;
   };
   struct StreamVertex {
     Vector3 position;
@@ -112,6 +113,8 @@ class GlRenderer {
   Target frame_;
   unsigned instanceVbo_ = 0, streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
   unsigned overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0, emptyVao_ = 0, white_ = 0;
+  size_t instanceCapacity_ = 0, streamVertexCapacity_ = 0, streamIndexCapacity_ = 0;
+  size_t overlayVertexCapacity_ = 0, overlayIndexCapacity_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::vector<float> instanceData_;
@@ -127,6 +130,7 @@ class GlRenderer {
   std::vector<class Camera*> cameras_;
   std::vector<Vector3> points_;
   std::vector<float> params_;
+  std::vector<size_t> keep_;
   RenderStats stats_;
   uint64_t frames_ = 0;
 };

@@ -36,7 +36,9 @@ void ReadRange(ContentReader& reader, std::string_view field, Vector2& out) {
   } else if (v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number()) {
     out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
   } else {
-    reader.Fail("\"" + std::string(field) + "\" must be a number or [min, max]");
+    std::string message(field);  // built stepwise: GCC 12 misreads "literal" + string here
+    message += " must be a number or [min, max]";
+    reader.Fail(message);
   }
 }
 

@@ -154,6 +154,7 @@ class SdlWindow : public GameWindow {
   bool PumpEvents() override {
     SDL_Event e;
     Scene* scene = link_->scene;
+    UpdateScreenSize();
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
