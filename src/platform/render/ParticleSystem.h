@@ -108,7 +108,7 @@ class ParticleSystem : public Component {
   int ParticleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& Particles() const { return particles_; }
   /// Seconds into the current cycle.
-  float Time() const { return time_; }
+  float PlaybackTime() const { return time_; }
 
   /// Sets a burst's count, adding bursts at time 0 up to index if needed.
   void SetBurstCount(int index, int count);

@@ -107,17 +107,17 @@ class SdlWindow : public GameWindow {
         return false;
       }
     }
-    // Video and the GL driver stay loaded for the life of the process: unloading Mesa's
-    // driver makes its internal allocations unreachable, and reopening windows (tests, icon
-    // passes) is cheaper this way.
-    static bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)driverPinned;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Video and the GL driver stay loaded for the life of the process: unloading Mesa's
+    // driver makes its internal allocations unreachable, and reopening windows (tests, icon
+    // passes) is cheaper this way.
+    static bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverPinned;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     link_->window =
