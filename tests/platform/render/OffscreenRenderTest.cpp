@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -283,6 +284,66 @@ TEST_F(OffscreenRender, EventsReachTheSceneInput) {
   q.type = SDL_QUIT;
   SDL_PushEvent(&q);
   EXPECT_FALSE(window->PumpEvents());
+}
+
+TEST_F(OffscreenRender, MaterialPropertiesFadeCutAndGlow) {
+  RenderSettings::SetSkybox(nullptr);
+  camera->backgroundColor = {0, 0, 0, 1};
+  auto flag = test::MakeMaterial(ShaderKind::Transparent, {1, 1, 1, 1});
+  auto shield = test::MakeMaterial(ShaderKind::ForceField, {0, 1, 1, 1});
+  shield->SetFloat("_Fresnel_Power", 2);
+  shield->SetFloat("_EdgeSpread", 0);
+  test::AddMesh(scene, "Flag", "Box", flag, {-2, 2, 0}, 2.0f);
+  test::AddMesh(scene, "Shield", "Sphere", shield, {0, -2, 0}, 4.0f);
+  struct Case {
+    float transparency, cutout;
+    bool flagShows, rimShows;
+  };
+  for (Case c : {Case{0, 0, true, true}, Case{1, 0, false, true}, Case{0, 1, true, false}}) {
+    flag->SetFloat("_Transparency", c.transparency);
+    shield->SetFloat("_CutoutFactor", c.cutout);
+    test::Frame f = Draw();
+    test::Pixel flagPixel = PixelOf(f, {-2, 2, -1});
+    EXPECT_EQ(flagPixel.r > 100, c.flagShows) << "transparency " << c.transparency;
+    // Facing the camera the rim term is 0; near the silhouette it glows.
+    test::Pixel centre = PixelOf(f, {0, -2, -2});
+    test::Pixel rim = PixelOf(f, {1.85f, -2, 0});
+    EXPECT_LT(centre.g, 40);
+    EXPECT_EQ(rim.g > 60, c.rimShows) << "cutout " << c.cutout << " rim g " << rim.g;
+  }
+}
+
+TEST_F(OffscreenRender, TwoColourSkyAndExponentialFog) {
+  auto space = std::make_shared<Material>(ShaderKind::SkyGradient);
+  space->SetColor("_Color1", {1, 0, 0, 1});  // bottom
+  space->SetColor("_Color2", {0, 0, 1, 1});  // top
+  RenderSettings::SetSkybox(space);
+  RenderSettings::SetFogMode(FogMode::Exponential);
+  RenderSettings::SetFogDensity(0.1f);
+  test::AddMesh(scene, "Near", "Quad", test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}),
+                {0, 0, 0}, 2.0f);
+  test::Frame f = Draw();
+  test::Pixel top = f.At(kWidth / 2, kHeight - 1), bottom = f.At(kWidth / 2, 0);
+  EXPECT_GT(top.b, top.r);
+  EXPECT_GT(bottom.r, bottom.b);
+  // At distance 10 with density 0.1 the fog weight is 1 − e^−1.
+  float keep = std::exp(-1.0f);
+  Color expected = Lerp(kFog, Color::White(), keep);
+  EXPECT_TRUE(Near(PixelOf(f, {0, 0, 0}), expected, 8));
+}
+
+TEST_F(OffscreenRender, FramesFollowTheWindowSize) {
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  ASSERT_TRUE(sdl);
+  SDL_SetWindowSize(sdl, 120, 80);
+  window->PumpEvents();
+  if (window->Width() != 120) GTEST_SKIP() << "this video driver does not resize its surface";
+  EXPECT_EQ(Screen::Width(), 120);
+  EXPECT_EQ(Screen::Height(), 80);
+  test::Frame f = Draw();
+  EXPECT_EQ(f.width, 120);
+  EXPECT_EQ(f.height, 80);
+  EXPECT_NEAR(camera->Aspect(), 1.5f, 1e-6);
 }
 
 TEST(OffscreenWindowLifetime, WindowMayOutliveTheSceneAndTheReverse) {
