@@ -11,7 +11,9 @@ namespace scrap {
 RenderWorld* RenderWorld::Of(Scene* scene) {
   if (!scene) return nullptr;
   if (auto* w = scene->GetSubsystem<RenderWorld>()) return w;
-  return scene->AddSubsystem<RenderWorld>();
+  RenderWorld* w = scene->AddSubsystem<RenderWorld>();
+  w->scene_ = scene;
+  return w;
 }
 
 RenderWorld* RenderWorld::Current() {
@@ -25,7 +27,7 @@ void RenderWorld::OnAnimate(float deltaTime) {
 }
 
 void RenderWorld::OnCameras(float) {
-  double now = Scene::Current() ? Scene::Current()->Clock().gameTime : 0.0;
+  double now = scene_ ? scene_->Clock().gameTime : 0.0;
   for (TrailRenderer* t : trails) t->Sample(now);
   for (Renderer* r : renderers) r->SetVisible(ComputeVisible(*r));
 }

@@ -71,6 +71,7 @@ class RenderWorld : public Subsystem {
   }
 
  private:
+  Scene* scene_ = nullptr;
   std::vector<ParticleSystem*> scratch_;
 };
 

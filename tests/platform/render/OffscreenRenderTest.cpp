@@ -24,11 +24,17 @@ class QuadWriter : public Subsystem {
   void OnRender() override {
     if (auto* o = Scene::Current()->GetSubsystem<Overlay2D>()) {
       o->AddQuad(min, max, {0, 0}, {1, 1}, color, texture);
+      if (clip) {
+        o->commands.back().clip = true;
+        o->commands.back().clipRect = clipRect;
+      }
     }
   }
   Vector2 min{0}, max{0};
   Color color = Color::White();
   const Texture2D* texture = nullptr;
+  bool clip = false;
+  Vector4 clipRect{0};
 };
 
 class OffscreenRender : public ::testing::Test {
@@ -200,7 +206,13 @@ TEST_F(OffscreenRender, OverlayTexturesUploadAndClipRects) {
   ++tex.version;
   f = Draw();
   EXPECT_TRUE(Near(f.At(5, 35), {1, 1, 0}));
-  (void)overlay;
+  // Clipped to its left half, the right half shows the sky again.
+  quad->clip = true;
+  quad->clipRect = {0, 0, 20, 40};
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(5, 35), {1, 1, 0}));
+  EXPECT_FALSE(Near(f.At(35, 35), {0, 1, 0}, 30));
+  EXPECT_TRUE(overlay->commands.empty());  // cleared at the end of every frame
 }
 
 TEST_F(OffscreenRender, ParticlesAndTrailsDraw) {
