@@ -190,7 +190,8 @@ class SdlWindow : public GameWindow {
           }
           break;
         case SDL_MOUSEMOTION:
-          if (scene && e.motion.which != SDL_TOUCH_MOUSEID) {
+          // Only drags: the game is played by touch, where a pointer moves only while down.
+          if (scene && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
             scene->GetInput().QueuePointer(
                 {-1, PointerPhase::Move, FromWindow(e.motion.x, e.motion.y)});
           }

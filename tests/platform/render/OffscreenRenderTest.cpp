@@ -285,11 +285,28 @@ TEST_F(OffscreenRender, EventsReachTheSceneInput) {
   m.button.x = 10;
   m.button.y = 20;
   SDL_PushEvent(&m);
+  SDL_Event hover{};
+  hover.type = SDL_MOUSEMOTION;
+  hover.motion.x = 50;
+  hover.motion.y = 50;
+  SDL_PushEvent(&hover);  // not held: no pointer event
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 77;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  SDL_PushEvent(&f);
   EXPECT_TRUE(window->PumpEvents());
   scene.Tick(1.0f / 60.0f);
   EXPECT_TRUE(Input::GetKeyDown(Key::Y));
   EXPECT_TRUE(Input::GetMouseButtonDown(0));
-  EXPECT_EQ(Input::MousePosition(), Vector2(10, kHeight - 20));
+  const std::vector<PointerEvent>& events = scene.GetInput().PointerEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].pointerId, -1);
+  EXPECT_EQ(events[0].phase, PointerPhase::Down);
+  EXPECT_EQ(events[0].position, Vector2(10, kHeight - 20));
+  EXPECT_EQ(events[1].pointerId, 0);  // the first finger is pointer 0
+  EXPECT_EQ(events[1].position, Vector2(kWidth * 0.5f, kHeight * 0.75f));
   EXPECT_EQ(Screen::Width(), kWidth);
   EXPECT_EQ(Screen::Height(), kHeight);
   SDL_Event q{};
