@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/render/Camera.h"
+#include "platform/render/ItemIcon.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"

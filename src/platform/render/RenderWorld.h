@@ -15,6 +15,7 @@ class Light;
 class Renderer;
 class TrailRenderer;
 class ParticleSystem;
+class IconRenderer;
 
 /// The values behind RenderSettings.
 struct RenderSettingsData {
@@ -49,6 +50,8 @@ class RenderWorld : public Subsystem {
   std::vector<Renderer*> renderers;
   std::vector<TrailRenderer*> trails;
   std::vector<ParticleSystem*> particles;
+  /// The window's icon renderer while one is attached; null headless.
+  IconRenderer* icons = nullptr;
 
   /// Visibility for one renderer against the enabled cameras now.
   bool ComputeVisible(const Renderer& renderer) const;

@@ -10,6 +10,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/ItemIcon.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderWorld.h"
 
@@ -81,9 +82,13 @@ Key MapKey(SDL_Keycode k) {
   }
 }
 
-class SdlWindow : public GameWindow {
+class SdlWindow : public GameWindow, public IconRenderer {
  public:
   ~SdlWindow() override {
+    if (link_->scene) {
+      if (auto* world = link_->scene->GetSubsystem<RenderWorld>(); world && world->icons == this)
+        world->icons = nullptr;
+    }
     if (link_->context) {
       SDL_GL_MakeCurrent(link_->window, link_->context);
       renderer_.reset();
@@ -142,7 +147,7 @@ class SdlWindow : public GameWindow {
     }
     link_->renderer = renderer_.get();
     link_->scene = &scene;
-    RenderWorld::Of(&scene);
+    RenderWorld::Of(&scene)->icons = this;
     scene.AddSubsystem<RenderSubsystem>(link_);
     UpdateScreenSize();
     Log::Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +

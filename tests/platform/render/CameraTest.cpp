@@ -1,6 +1,8 @@
 // Camera projections and renderer visibility, headless (no GL anywhere).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/Engine.h"
 #include "platform/Render.h"
 
@@ -53,6 +55,17 @@ TEST_F(CameraHeadless, WorldToScreenAndBackAgree) {
       camera->WorldToScreenPoint(camera->transform()->Position() - camera->transform()->Forward())
           .z,
       0);
+}
+
+TEST_F(CameraHeadless, NoIconsWithoutARenderer) {
+  ContentLibrary library(std::filesystem::temp_directory_path());
+  const Template& t = library.AddTemplate(
+      "templates/icon.json",
+      nlohmann::json::parse(
+          R"({"name": "P", "components": [{"type": "MeshRenderer", "mesh": "Box"}]})"));
+  Texture2D icon;
+  EXPECT_FALSE(RenderItemIcon(t, 16, icon));
+  EXPECT_EQ(icon.width, 0);
 }
 
 TEST_F(CameraHeadless, ProjectionFollowsTheScreenAspect) {

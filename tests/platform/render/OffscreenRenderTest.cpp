@@ -272,6 +272,12 @@ TEST_F(OffscreenRender, IconFromTemplateWithoutRunningItsBehaviour) {
   const Template& empty = library.AddTemplate("templates/icon_empty.json",
                                               nlohmann::json::parse(R"({"name": "Nothing"})"));
   EXPECT_FALSE(window->RenderIcon(empty, 32, icon));
+  // Game code reaches the same renderer through the scene.
+  Texture2D small;
+  EXPECT_TRUE(RenderItemIcon(t, 16, small));
+  EXPECT_EQ(small.width, 16);
+  window.reset();
+  EXPECT_FALSE(RenderItemIcon(t, 16, small));
 }
 
 TEST_F(OffscreenRender, EventsReachTheSceneInput) {
