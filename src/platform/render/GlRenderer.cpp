@@ -542,7 +542,10 @@ void GlRenderer::SetMaterialUniforms(const Program& p, const Material& m, const 
   glUniform1f(u[kFresnel], m.GetFloat("_Fresnel_Power"));
   glUniform1f(u[kEdge], m.GetFloat("_EdgeSpread"));
   glUniform1f(u[kCutout], m.GetFloat("_CutoutFactor"));
-  int mode = m.Shader() == ShaderKind::Unlit ? 1 : m.Shader() == ShaderKind::ForceField ? 2 : 0;
+  ShaderKind k = m.Shader();
+  int mode = k == ShaderKind::ForceField                           ? 2
+             : k == ShaderKind::Unlit || k == ShaderKind::Particle ? 1
+                                                                   : 0;
   glUniform1i(u[kMode], mode);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get()));

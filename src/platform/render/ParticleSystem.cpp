@@ -136,13 +136,22 @@ void ParticleSystem::Clear(bool withChildren) {
   for (ParticleSystem* p : systems) p->particles_.clear();
 }
 
-bool ParticleSystem::IsAlive(bool withChildren) const {
-  std::vector<ParticleSystem*> systems;
-  CollectSystems(systems, withChildren);
-  for (ParticleSystem* p : systems) {
-    if (p->playing_ || !p->particles_.empty()) return true;
+namespace {
+// Walks the hierarchy without a list: effects poll this every frame to know when to despawn.
+bool AnyAlive(const GameObject& go) {
+  for (const auto& c : go.Components()) {
+    if (auto* p = dynamic_cast<const ParticleSystem*>(c.get()); p && p->IsAlive(false)) return true;
+  }
+  for (const Transform* child : go.transform()->Children()) {
+    if (AnyAlive(*child->gameObject())) return true;
   }
   return false;
+}
+}  // namespace
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+  if (playing_ || !particles_.empty()) return true;
+  return withChildren && AnyAlive(*gameObject());
 }
 
 void ParticleSystem::Emit(int count) {
