@@ -1,0 +1,403 @@
+// Renders small scenes offscreen and checks their pixels.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/render/RenderTestUtil.h"
+
+namespace scrap {
+namespace {
+
+using test::Near;
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 144;
+
+// Writes one overlay quad in the render phase, before the renderer draws (as the UI does).
+class QuadWriter : public Subsystem {
+ public:
+  int Order() const override { return -50; }
+  void OnRender() override {
+    if (auto* o = Scene::Current()->GetSubsystem<Overlay2D>()) {
+      o->AddQuad(min, max, {0, 0}, {1, 1}, color, texture);
+      if (clip) {
+        o->commands.back().clip = true;
+        o->commands.back().clipRect = clipRect;
+      }
+    }
+  }
+  Vector2 min{0}, max{0};
+  Color color = Color::White();
+  const Texture2D* texture = nullptr;
+  bool clip = false;
+  Vector4 clipRect{0};
+};
+
+class OffscreenRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = test::OpenTestWindow(scene, kWidth, kHeight);
+    if (!window) GTEST_SKIP() << "no GL context can be created here";
+    GameObject* cam = scene.CreateObject("Camera");
+    cam->SetTag("MainCamera");
+    cam->transform()->SetPosition({0, 0, -10});
+    camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = 60;
+    GameObject* sun = scene.CreateObject("Sun");
+    sun->transform()->SetRotation(math::LookRotation(math::SafeNormalize(Vector3(0, -1, 1))));
+    light = sun->AddComponent<Light>();
+    light->color = Color::White();
+    light->intensity = 1;
+    RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogDistances(20, 40);
+    RenderSettings::SetFogColor(kFog);
+    auto sky = std::make_shared<Material>(ShaderKind::Sky);
+    sky->SetColor("_SkyColor1", kSkyTop);
+    sky->SetColor("_SkyColor2", kSkyTop);
+    sky->SetColor("_SkyColor3", kSkyBottom);
+    RenderSettings::SetSkybox(sky);
+  }
+
+  test::Frame Draw() {
+    scene.Tick(1.0f / 60.0f);
+    return test::ReadFrame(*window);
+  }
+  Vector2 ScreenOf(const Vector3& world) const {
+    Vector3 s = camera->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+  test::Pixel PixelOf(const test::Frame& f, const Vector3& world,
+                      Vector2 offset = Vector2(0)) const {
+    Vector2 s = ScreenOf(world) + offset;
+    return f.At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+
+  static constexpr Color kFog{0.8f, 0.2f, 0.6f, 1};
+  static constexpr Color kSkyTop{0.1f, 0.3f, 0.9f, 1};
+  static constexpr Color kSkyBottom{0.9f, 0.8f, 0.1f, 1};
+
+  Scene scene;
+  std::unique_ptr<GameWindow> window;
+  Camera* camera = nullptr;
+  Light* light = nullptr;
+};
+
+TEST_F(OffscreenRender, LitBoxFogTransparencyLineAndOverlay) {
+  scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+
+  test::AddMesh(scene, "Box", "Box", test::MakeMaterial(ShaderKind::Lit, {1, 0, 0, 1}),
+                {0, 1.5f, 0}, 2.0f);
+  // Far beyond the fog's end: nothing of its own colour may survive.
+  test::AddMesh(scene, "Far", "Box", test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}),
+                {-20, 20, 90}, 15.0f);
+  // A transparent box half covering an opaque one.
+  test::AddMesh(scene, "Behind", "Box", test::MakeMaterial(ShaderKind::Unlit, {0, 0, 1, 1}),
+                {2, -1.5f, 3}, 3.0f);
+  auto glass = test::MakeMaterial(ShaderKind::Transparent, {0, 1, 0, 1});
+  glass->SetFloat("_Transparency", 0.5f);
+  test::AddMesh(scene, "Glass", "Box", glass, {2, -1.5f, 0}, 1.0f);
+
+  GameObject* lineObject = scene.CreateObject("Line");
+  auto* line = lineObject->AddComponent<LineRenderer>();
+  line->SetPositions({{-3, -4, 0}, {3, -4, 0}});
+  line->style.startWidth = line->style.endWidth = 0.5f;
+  line->SetSharedMaterial(test::MakeMaterial(ShaderKind::Unlit, {1, 1, 0, 1}));
+
+  // The overlay quad covers the right part of the lit box.
+  Vector2 boxCentre = ScreenOf({0, 1.5f, -1});
+  quad->min = boxCentre + Vector2(2, -4);
+  quad->max = boxCentre + Vector2(10, 4);
+  quad->color = {0, 1, 1, 1};
+
+  test::Frame f = Draw();
+  ASSERT_EQ(f.width, kWidth);
+  ASSERT_EQ(f.height, kHeight);
+
+  // Lit box face towards the camera: red × (ambient 0.2 + diffuse cos 45°).
+  float lit = 0.2f + std::sqrt(0.5f);
+  EXPECT_TRUE(Near(PixelOf(f, {0, 1.5f, -1}, {-4, 0}), {lit, 0, 0}));
+  // The overlay is drawn over the 3D view.
+  EXPECT_TRUE(Near(PixelOf(f, {0, 1.5f, -1}, {6, 0}), {0, 1, 1}));
+  // The far box is pure fog colour.
+  EXPECT_TRUE(Near(PixelOf(f, {-20, 20, 82.5f}), kFog));
+  // Glass: half of its lit green over the blue box behind it.
+  test::Pixel glassPixel = PixelOf(f, {2, -1.5f, -0.5f});
+  EXPECT_TRUE(Near(glassPixel, {0, 0.5f * lit, 0.5f}, 8));
+  // Beside the glass the blue box shows unmixed.
+  EXPECT_TRUE(Near(PixelOf(f, {3.3f, -1.5f, 1.5f}), {0, 0, 1}));
+  // The line.
+  EXPECT_TRUE(Near(PixelOf(f, {-2, -4, 0}), {1, 1, 0}));
+  // Sky: the upper half is its top colour, the lowest row leans to the bottom colour.
+  EXPECT_TRUE(Near(f.At(kWidth - 3, kHeight - 2), kSkyTop));
+  test::Pixel low = f.At(2, 1);
+  EXPECT_GT(low.r, 100);
+  EXPECT_LT(low.b, 200);
+}
+
+TEST_F(OffscreenRender, NoSkyClearsToCameraBackgroundAndFogCanBeOff) {
+  RenderSettings::SetSkybox(nullptr);
+  RenderSettings::SetFog(false);
+  camera->backgroundColor = {0.25f, 0.5f, 0.75f, 1};
+  test::AddMesh(scene, "Far", "Box", test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}),
+                {-20, 20, 90}, 15.0f);
+  test::Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(kWidth - 2, 2), camera->backgroundColor));
+  EXPECT_TRUE(Near(PixelOf(f, {-20, 20, 82.5f}), {1, 1, 1}));
+}
+
+TEST_F(OffscreenRender, SameMeshAndMaterialDrawInOneInstancedCall) {
+  auto shared = test::MakeMaterial(ShaderKind::Lit, {0.8f, 0.8f, 0.8f, 1});
+  for (int i = 0; i < 60; ++i) {
+    test::AddMesh(scene, "Crate", "Box", shared,
+                  {static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 4.5f, 5}, 0.5f);
+  }
+  // A second material is a second batch.
+  test::AddMesh(scene, "Odd", "Sphere", test::MakeMaterial(ShaderKind::Lit, {1, 0, 0, 1}),
+                {0, 0, 2}, 0.5f);
+  Draw();
+  RenderStats s = window->LastFrameStats();
+  EXPECT_EQ(s.meshObjects, 61);
+  EXPECT_EQ(s.instancedBatches, 1);
+  EXPECT_EQ(s.drawCalls, 3);  // sky, the crates, the sphere
+}
+
+TEST_F(OffscreenRender, MeshEditsAreUploadedWhenTheVersionChanges) {
+  auto mesh = std::make_shared<MeshData>();
+  primitives::Quad(*mesh, 2.0f);
+  GameObject* go = scene.CreateObject("Panel");
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = mesh;
+  r->SetSharedMaterial(test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}));
+  test::Frame before = Draw();
+  EXPECT_TRUE(Near(PixelOf(before, {0, 0, 0}), {1, 1, 1}));
+  // Move the quad aside: the old place shows sky again only if the new vertices were uploaded.
+  for (Vector3& p : mesh->positions) p.x += 3;
+  ++mesh->version;
+  test::Frame after = Draw();
+  EXPECT_TRUE(Near(PixelOf(after, {0, 0, 0}), kSkyTop, 30) || PixelOf(after, {0, 0, 0}).r < 200);
+  EXPECT_TRUE(Near(PixelOf(after, {3, 0, 0}), {1, 1, 1}));
+}
+
+TEST_F(OffscreenRender, OverlayTexturesUploadAndClipRects) {
+  auto* overlay = scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+  Texture2D tex(2, 2);
+  tex.smooth = false;
+  tex.SetPixel(0, 0, {1, 0, 0, 1});  // top left
+  tex.SetPixel(1, 0, {0, 1, 0, 1});
+  tex.SetPixel(0, 1, {0, 0, 1, 1});  // bottom left
+  tex.SetPixel(1, 1, {1, 1, 1, 1});
+  quad->min = {0, 0};
+  quad->max = {40, 40};
+  quad->texture = &tex;
+  test::Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(5, 35), {1, 0, 0}));
+  EXPECT_TRUE(Near(f.At(35, 35), {0, 1, 0}));
+  EXPECT_TRUE(Near(f.At(5, 5), {0, 0, 1}));
+  // A changed texture is uploaded again.
+  tex.SetPixel(0, 0, {1, 1, 0, 1});
+  ++tex.version;
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(5, 35), {1, 1, 0}));
+  // Clipped to its left half, the right half shows the sky again.
+  quad->clip = true;
+  quad->clipRect = {0, 0, 20, 40};
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(5, 35), {1, 1, 0}));
+  EXPECT_FALSE(Near(f.At(35, 35), {0, 1, 0}, 30));
+  EXPECT_TRUE(overlay->commands.empty());  // cleared at the end of every frame
+}
+
+TEST_F(OffscreenRender, ParticlesAndTrailsDraw) {
+  GameObject* fx = scene.CreateObject("Sparks");
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->main.startSpeed = {0, 0};
+  ps->main.startSize = {3, 3};
+  ps->main.startLifetime = {10, 10};
+  ps->emission.rateOverTime = 0;
+  ps->shape.shape = ParticleShape::Point;
+  ps->material = test::MakeMaterial(ShaderKind::Unlit, {1, 0.5f, 0, 1});
+  ps->Emit(1);
+  GameObject* mover = scene.CreateObject("Mover");
+  auto* trail = mover->AddComponent<TrailRenderer>();
+  trail->style.startWidth = trail->style.endWidth = 0.6f;
+  trail->SetSharedMaterial(test::MakeMaterial(ShaderKind::Unlit, {0, 1, 0, 1}));
+  mover->transform()->SetPosition({-3, -3, 0});
+  Draw();
+  mover->transform()->SetPosition({3, -3, 0});
+  test::Frame f = Draw();
+  EXPECT_TRUE(Near(PixelOf(f, {0, 0, 0}), {1, 0.5f, 0}));
+  EXPECT_TRUE(Near(PixelOf(f, {0, -3, 0}), {0, 1, 0}));
+}
+
+TEST_F(OffscreenRender, ScreenshotIsAPng) {
+  Draw();
+  auto path = std::filesystem::temp_directory_path() /
+              ("scrapline_shot_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(window->SavePng(path.string()));
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  in.close();
+  std::filesystem::remove(path);
+  LogCapture capture;
+  EXPECT_FALSE(window->SavePng("/nonexistent-dir/x.png"));
+}
+
+TEST_F(OffscreenRender, IconFromTemplateWithoutRunningItsBehaviour) {
+  ContentLibrary library(std::filesystem::temp_directory_path());
+  const Template& t = library.AddTemplate("templates/icon_box.json", nlohmann::json::parse(R"({
+    "name": "Part",
+    "components": [{"type": "MeshRenderer", "mesh": "Box",
+                    "material": {"shader": "Lit", "color": [0.2, 0.9, 0.2]}}]
+  })"));
+  int before = scene.ObjectCount();
+  Texture2D icon;
+  ASSERT_TRUE(window->RenderIcon(t, 32, icon));
+  EXPECT_EQ(scene.ObjectCount(), before);
+  ASSERT_EQ(icon.width, 32);
+  Color centre = icon.GetPixel(16, 16);
+  EXPECT_GT(centre.a, 0.99f);
+  EXPECT_GT(centre.g, centre.r);
+  EXPECT_LT(icon.GetPixel(0, 0).a, 0.01f);
+
+  const Template& empty = library.AddTemplate("templates/icon_empty.json",
+                                              nlohmann::json::parse(R"({"name": "Nothing"})"));
+  EXPECT_FALSE(window->RenderIcon(empty, 32, icon));
+  // Game code reaches the same renderer through the scene.
+  Texture2D small;
+  EXPECT_TRUE(RenderItemIcon(t, 16, small));
+  EXPECT_EQ(small.width, 16);
+  window.reset();
+  EXPECT_FALSE(RenderItemIcon(t, 16, small));
+}
+
+TEST_F(OffscreenRender, EventsReachTheSceneInput) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_y;
+  SDL_PushEvent(&e);
+  SDL_Event m{};
+  m.type = SDL_MOUSEBUTTONDOWN;
+  m.button.button = SDL_BUTTON_LEFT;
+  m.button.x = 10;
+  m.button.y = 20;
+  SDL_PushEvent(&m);
+  SDL_Event hover{};
+  hover.type = SDL_MOUSEMOTION;
+  hover.motion.x = 50;
+  hover.motion.y = 50;
+  SDL_PushEvent(&hover);  // not held: no pointer event
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 77;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  SDL_PushEvent(&f);
+  EXPECT_TRUE(window->PumpEvents());
+  scene.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(Input::GetKeyDown(Key::Y));
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  const std::vector<PointerEvent>& events = scene.GetInput().PointerEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].pointerId, -1);
+  EXPECT_EQ(events[0].phase, PointerPhase::Down);
+  EXPECT_EQ(events[0].position, Vector2(10, kHeight - 20));
+  EXPECT_EQ(events[1].pointerId, 0);  // the first finger is pointer 0
+  EXPECT_EQ(events[1].position, Vector2(kWidth * 0.5f, kHeight * 0.75f));
+  EXPECT_EQ(Screen::Width(), kWidth);
+  EXPECT_EQ(Screen::Height(), kHeight);
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  EXPECT_FALSE(window->PumpEvents());
+}
+
+TEST_F(OffscreenRender, MaterialPropertiesFadeCutAndGlow) {
+  RenderSettings::SetSkybox(nullptr);
+  camera->backgroundColor = {0, 0, 0, 1};
+  auto flag = test::MakeMaterial(ShaderKind::Transparent, {1, 1, 1, 1});
+  auto shield = test::MakeMaterial(ShaderKind::ForceField, {0, 1, 1, 1});
+  shield->SetFloat("_Fresnel_Power", 2);
+  shield->SetFloat("_EdgeSpread", 0);
+  test::AddMesh(scene, "Flag", "Box", flag, {-2, 2, 0}, 2.0f);
+  test::AddMesh(scene, "Shield", "Sphere", shield, {0, -2, 0}, 4.0f);
+  struct Case {
+    float transparency, cutout;
+    bool flagShows, rimShows;
+  };
+  for (Case c : {Case{0, 0, true, true}, Case{1, 0, false, true}, Case{0, 1, true, false}}) {
+    flag->SetFloat("_Transparency", c.transparency);
+    shield->SetFloat("_CutoutFactor", c.cutout);
+    test::Frame f = Draw();
+    test::Pixel flagPixel = PixelOf(f, {-2, 2, -1});
+    EXPECT_EQ(flagPixel.r > 100, c.flagShows) << "transparency " << c.transparency;
+    // Facing the camera the rim term is 0; near the silhouette it glows.
+    test::Pixel centre = PixelOf(f, {0, -2, -2});
+    test::Pixel rim = PixelOf(f, {1.85f, -2, 0});
+    EXPECT_LT(centre.g, 40);
+    EXPECT_EQ(rim.g > 60, c.rimShows) << "cutout " << c.cutout << " rim g " << rim.g;
+  }
+}
+
+TEST_F(OffscreenRender, TwoColourSkyAndExponentialFog) {
+  auto space = std::make_shared<Material>(ShaderKind::SkyGradient);
+  space->SetColor("_Color1", {1, 0, 0, 1});  // bottom
+  space->SetColor("_Color2", {0, 0, 1, 1});  // top
+  RenderSettings::SetSkybox(space);
+  RenderSettings::SetFogMode(FogMode::Exponential);
+  RenderSettings::SetFogDensity(0.1f);
+  test::AddMesh(scene, "Near", "Quad", test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}),
+                {0, 0, 0}, 2.0f);
+  test::Frame f = Draw();
+  test::Pixel top = f.At(kWidth / 2, kHeight - 1), bottom = f.At(kWidth / 2, 0);
+  EXPECT_GT(top.b, top.r);
+  EXPECT_GT(bottom.r, bottom.b);
+  // At distance 10 with density 0.1 the fog weight is 1 − e^−1.
+  float keep = std::exp(-1.0f);
+  Color expected = Lerp(kFog, Color::White(), keep);
+  EXPECT_TRUE(Near(PixelOf(f, {0, 0, 0}), expected, 8));
+}
+
+TEST_F(OffscreenRender, FramesFollowTheWindowSize) {
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  ASSERT_TRUE(sdl);
+  SDL_SetWindowSize(sdl, 120, 80);
+  window->PumpEvents();
+  if (window->Width() != 120) GTEST_SKIP() << "this video driver does not resize its surface";
+  EXPECT_EQ(Screen::Width(), 120);
+  EXPECT_EQ(Screen::Height(), 80);
+  test::Frame f = Draw();
+  EXPECT_EQ(f.width, 120);
+  EXPECT_EQ(f.height, 80);
+  EXPECT_NEAR(camera->Aspect(), 1.5f, 1e-6);
+}
+
+TEST(OffscreenWindowLifetime, WindowMayOutliveTheSceneAndTheReverse) {
+  std::unique_ptr<GameWindow> window;
+  {
+    Scene scene;
+    window = test::OpenTestWindow(scene, 64, 96);
+    if (!window) GTEST_SKIP() << "no GL context can be created here";
+    scene.Tick(1.0f / 60.0f);
+  }
+  EXPECT_TRUE(window->PumpEvents());
+  window->Present();
+  window.reset();
+  Scene scene;
+  window = test::OpenTestWindow(scene, 64, 96);
+  ASSERT_TRUE(window);
+  window.reset();
+  scene.Tick(1.0f / 60.0f);  // the renderer subsystem stays but draws nothing
+}
+
+}  // namespace
+}  // namespace scrap
