@@ -681,6 +681,11 @@ void WorldImpl::BuildJoint(JointState* j) {
   j->b = b;
   j->broken = false;
   world.addConstraint(j->constraint.get(), !fj->enableCollision_);
+  if (!fj->enableCollision_ && b) {
+    // Contacts from before the joint would keep pushing the two apart.
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(),
+                                                              &dispatcher);
+  }
   a->body->activate(true);
   if (b) b->body->activate(true);
 }
