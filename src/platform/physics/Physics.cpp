@@ -123,6 +123,7 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
       if (names[i] == n) return i;
     }
     fail(where, "unknown layer \"" + n + "\"");
+    return -1;
   };
   for (int i = 0; i < 32; ++i) names[i] = Layers::LayerToName(i);
   if (auto it = doc.find("layers"); it != doc.end()) {

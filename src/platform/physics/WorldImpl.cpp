@@ -193,6 +193,7 @@ void WorldImpl::AddCollider(Collider* c) {
   cs->layer = c->gameObject()->Layer();
   colliders.push_back(cs);
   c->state_ = cs;
+  c->Token();  // callbacks hold weak references; make the record now, not during a step
   dirty = true;
 }
 
@@ -886,6 +887,7 @@ struct RawContact {
   Collider* b;
   ContactPoint cp;
   float impulse;
+  bool asleep;
   bool operator<(const RawContact& o) const { return k0 != o.k0 ? k0 < o.k0 : k1 < o.k1; }
 };
 
@@ -919,6 +921,7 @@ void WorldImpl::GatherContacts() {
     auto* rb = static_cast<BodyRecord*>(m->getBody1()->getUserPointer());
     if (!ra || !rb) continue;
     bool trigger = ra->trigger || rb->trigger;
+    bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
     for (int j = 0; j < np; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > touch) continue;
@@ -939,6 +942,7 @@ void WorldImpl::GatherContacts() {
       rc.cp.thisCollider = rc.a;
       rc.cp.otherCollider = rc.b;
       rc.impulse = trigger ? 0.0f : pt.getAppliedImpulse();
+      rc.asleep = asleep;
       raw.push_back(rc);
       if (trigger) break;  // one point is enough to know a trigger pair overlaps
     }
@@ -948,8 +952,9 @@ void WorldImpl::GatherContacts() {
     size_t j = i;
     bool trigger = raw[i].a->state_->trigger || raw[i].b->state_->trigger;
     PairRecord pr{raw[i].a, raw[i].b, raw[i].k0, raw[i].k1, static_cast<int>(contacts.size()), 0,
-                  Vector3(0)};
+                  Vector3(0), true};
     for (; j < raw.size() && raw[j].k0 == raw[i].k0 && raw[j].k1 == raw[i].k1; ++j) {
+      pr.asleep = pr.asleep && raw[j].asleep;
       if (!trigger) {
         contacts.push_back(raw[j].cp);
         pr.impulse += raw[j].cp.normal * raw[j].impulse;
@@ -982,7 +987,8 @@ void WorldImpl::Dispatch() {
       } else {
         Event::Type type = trigger ? Event::TriggerEnter : Event::CollisionEnter;
         if (prev[i].a) type = trigger ? type : Event::CollisionStay;
-        if (!prev[i].a || !trigger) {
+        bool quiet = type == Event::CollisionStay && cur[j].asleep;
+        if ((!prev[i].a || !trigger) && !quiet) {
           events.push_back({type, cur[j].a, cur[j].b, static_cast<int>(j)});
         }
         ++i;

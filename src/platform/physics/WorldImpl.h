@@ -139,6 +139,7 @@ struct PairRecord {
   uint64_t key0, key1;
   int firstContact, contactCount;
   Vector3 impulse;
+  bool asleep;  // both sides asleep or static: no stay callbacks
   bool operator<(const PairRecord& o) const {
     return key0 != o.key0 ? key0 < o.key0 : key1 < o.key1;
   }

@@ -1,4 +1,6 @@
 // Collision and trigger callbacks, the layer matrix and fixed joints.
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "PhysicsFixture.h"
@@ -28,7 +30,9 @@ TEST_F(PhysicsTest, CollisionBeginsContinuesAndEndsWithContacts) {
     EXPECT_EQ(cp.thisCollider, boxCol);
   }
   for (auto& e : groundRec->entries) {
-    if (e.type == kEnter) EXPECT_NEAR(e.contacts[0].normal.y, -1.0f, 1e-3f);
+    if (e.type == kEnter) {
+      EXPECT_NEAR(e.contacts[0].normal.y, -1.0f, 1e-3f);
+    }
   }
   box->transform()->SetPosition({0, 5, 0});  // lifted off
   Steps(2);
@@ -184,6 +188,22 @@ TEST_F(PhysicsTest, SettingsRejectBadFilesAndKeepTheOldOnes) {
     EXPECT_THROW(Physics::LoadSettings(nlohmann::json::parse(text)), ContentError);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(3, 4));
   }
+}
+
+TEST_F(PhysicsTest, ShippedSettingsNameTheGameLayers) {
+  // The test data folder sits in tests/ of the source tree; content/ is beside tests/.
+  std::filesystem::path root = std::filesystem::path(SCRAPLINE_TEST_DATA).parent_path().parent_path();
+  std::ifstream in(root / "content" / "physics.json");
+  ASSERT_TRUE(in.good());
+  Physics::LoadSettings(nlohmann::json::parse(in));
+  EXPECT_EQ(Layers::NameToLayer("ZombieRagdoll"), 10);
+  EXPECT_EQ(Layers::NameToLayer("Scrape"), 8);
+  EXPECT_EQ(Layers::NameToLayer("LaunchedZombie"), 12);
+  for (const char* layer : {"Body", "ForceField", "Road"}) EXPECT_GE(Layers::NameToLayer(layer), 0);
+  int projectile = Layers::NameToLayer("Projectile");
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(projectile, Layers::NameToLayer("Body")));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(projectile, 10));
+  EXPECT_EQ(Physics::Gravity(), Vector3(0, -9.81f, 0));
 }
 
 TEST_F(PhysicsTest, FixedJointHoldsAWheelUnderLoad) {
