@@ -39,12 +39,16 @@ void BuildGround(scrap::MeshData& mesh) {
 }
 
 // What body i is: 0 box, 1 sphere, 2 capsule, 3 box with a sphere on a child object.
-int KindOf(int i) { return i % 4; }
+int KindOf(int i) {
+  return i % 4;
+}
 Vector3 PlaceOf(int i) {
   int gx = i % 25, gz = (i / 25) % 20;
   return {gx * 3.0f - 36.0f, 2.0f + static_cast<float>(i % 7) * 1.5f, gz * 3.0f - 28.5f};
 }
-Vector3 TriggerPlace(int i) { return {(i % 5) * 15.0f - 30.0f, 3.0f, (i / 5) * 15.0f - 22.5f}; }
+Vector3 TriggerPlace(int i) {
+  return {(i % 5) * 15.0f - 30.0f, 3.0f, (i / 5) * 15.0f - 22.5f};
+}
 
 // ---- the seam ---------------------------------------------------------------------------------
 
@@ -145,7 +149,8 @@ struct RawScene {
           btVector3 inertia;
           comp->calculatePrincipalAxisTransform(masses, principal, inertia);
           btTransform inv = principal.inverse();
-          for (int c = 0; c < 2; ++c) comp->updateChildTransform(c, inv * comp->getChildTransform(c));
+          for (int c = 0; c < 2; ++c)
+            comp->updateChildTransform(c, inv * comp->getChildTransform(c));
           shape = comp;
         }
       }
@@ -177,14 +182,17 @@ struct RawScene {
     auto* o = new btCollisionObject;
     o->setCollisionShape(shape);
     o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-    if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (trigger)
+      o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     world.addCollisionObject(o, btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     objects.emplace_back(o);
   }
 };
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 // Both worlds step the same drop side by side: 300 steps (6 s: falling, piling up, settling).
 void BM_PhysicsStepSeamVsRaw(benchmark::State& state) {
@@ -243,7 +251,8 @@ void BM_PhysicsQueriesPerFrame(benchmark::State& state) {
     rays.push_back({scrap::Random::Range(-40.0f, 40.0f), 15, scrap::Random::Range(-30.0f, 30.0f)});
   }
   for (int i = 0; i < 17; ++i) {
-    centres.push_back({scrap::Random::Range(-40.0f, 40.0f), 1, scrap::Random::Range(-30.0f, 30.0f)});
+    centres.push_back(
+        {scrap::Random::Range(-40.0f, 40.0f), 1, scrap::Random::Range(-30.0f, 30.0f)});
   }
   scrap::Collider* found[64];
   scrap::RaycastHit hit;
@@ -264,7 +273,8 @@ void BM_PhysicsQueriesPerFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(scrap::bench::AllocationCount() - before) / static_cast<double>(frames);
   state.counters["hits_per_frame"] = static_cast<double>(hits) / static_cast<double>(frames + 1);
-  state.counters["found_per_frame"] = static_cast<double>(overlaps) / static_cast<double>(frames + 1);
+  state.counters["found_per_frame"] =
+      static_cast<double>(overlaps) / static_cast<double>(frames + 1);
 }
 BENCHMARK(BM_PhysicsQueriesPerFrame)->Unit(benchmark::kMicrosecond);
 

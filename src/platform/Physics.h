@@ -35,11 +35,10 @@ class Physics {
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   /// Every collider touching or inside the sphere, into the caller's buffer; returns the count
   /// written (at most results.size()).
-  static int OverlapSphereNonAlloc(const Vector3& center, float radius,
-                                   std::span<Collider*> results,
-                                   LayerMask mask = LayerMask::Everything(),
-                                   QueryTriggerInteraction triggers =
-                                       QueryTriggerInteraction::UseGlobal);
+  static int OverlapSphereNonAlloc(
+      const Vector3& center, float radius, std::span<Collider*> results,
+      LayerMask mask = LayerMask::Everything(),
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   /// Same into an internal buffer reused by the next call (up to 256 colliders).
   static std::span<Collider* const> OverlapSphere(
       const Vector3& center, float radius, LayerMask mask = LayerMask::Everything(),
@@ -47,7 +46,8 @@ class Physics {
 
   /// Reads layer names, the collision matrix, gravity, sleep thresholds and the trigger policy
   /// of queries (content/physics.json). Throws ContentError on a malformed document.
-  static void LoadSettings(const nlohmann::json& settings, const std::string& file = "physics.json");
+  static void LoadSettings(const nlohmann::json& settings,
+                           const std::string& file = "physics.json");
   /// Back to the defaults: every layer collides with every layer.
   static void ResetSettings();
 

@@ -21,11 +21,19 @@ bool Bounds::Contains(const Vector3& p) const {
   return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
-Vector3 Bounds::ClosestPoint(const Vector3& p) const { return glm::clamp(p, Min(), Max()); }
+Vector3 Bounds::ClosestPoint(const Vector3& p) const {
+  return glm::clamp(p, Min(), Max());
+}
 
-GameObject* Collision::gameObject() const { return collider ? collider->gameObject() : nullptr; }
-Transform* Collision::transform() const { return collider ? collider->transform() : nullptr; }
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->AttachedRigidbody() : nullptr; }
+GameObject* Collision::gameObject() const {
+  return collider ? collider->gameObject() : nullptr;
+}
+Transform* Collision::transform() const {
+  return collider ? collider->transform() : nullptr;
+}
+Rigidbody* RaycastHit::rigidbody() const {
+  return collider ? collider->AttachedRigidbody() : nullptr;
+}
 Transform* RaycastHit::transform() const {
   if (!collider) return nullptr;
   Rigidbody* rb = collider->AttachedRigidbody();
@@ -97,7 +105,9 @@ void Collider::Load(ContentReader& reader) {
   reader.Read("bounciness", material_.bounciness);
 }
 
-void Collider::OnEnable() { PhysicsWorld::For(gameObject()->GetScene()).Impl().AddCollider(this); }
+void Collider::OnEnable() {
+  PhysicsWorld::For(gameObject()->GetScene()).Impl().AddCollider(this);
+}
 
 void Collider::OnDisable() {
   if (state_) state_->world->RemoveCollider(this);

@@ -47,7 +47,9 @@ void FixedJoint::SetBreakForce(float f) {
   Rebuild();
 }
 
-bool FixedJoint::IsBroken() const { return state_ && state_->broken; }
+bool FixedJoint::IsBroken() const {
+  return state_ && state_->broken;
+}
 
 void FixedJoint::Load(ContentReader& reader) {
   Component::Load(reader);

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Object.h"
 #include "platform/engine/MathTypes.h"
+#include "platform/engine/Object.h"
 
 namespace scrap {
 

@@ -63,15 +63,21 @@ std::span<Collider* const> Physics::OverlapSphere(const Vector3& center, float r
   return {buffer.data(), static_cast<size_t>(n)};
 }
 
-Vector3 Physics::Gravity() { return GlobalSettings().gravity; }
+Vector3 Physics::Gravity() {
+  return GlobalSettings().gravity;
+}
 
 void Physics::SetGravity(const Vector3& g) {
   GlobalSettings().gravity = g;
   ApplyToCurrent();
 }
 
-bool Physics::QueriesHitTriggers() { return GlobalSettings().queriesHitTriggers; }
-void Physics::SetQueriesHitTriggers(bool hit) { GlobalSettings().queriesHitTriggers = hit; }
+bool Physics::QueriesHitTriggers() {
+  return GlobalSettings().queriesHitTriggers;
+}
+void Physics::SetQueriesHitTriggers(bool hit) {
+  GlobalSettings().queriesHitTriggers = hit;
+}
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;

@@ -59,8 +59,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     collider = c;
-    normal = normalInWorld ? r.m_hitNormalLocal
-                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorld
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
   }
 };
@@ -215,9 +216,13 @@ PhysicsWorld& PhysicsWorld::For(Scene* scene) {
   return *scene->AddSubsystem<PhysicsWorld>(scene);
 }
 
-void PhysicsWorld::Step(float step) { impl_->Step(step); }
+void PhysicsWorld::Step(float step) {
+  impl_->Step(step);
+}
 
-void PhysicsWorld::OnFixedStep(float step) { impl_->Step(step); }
+void PhysicsWorld::OnFixedStep(float step) {
+  impl_->Step(step);
+}
 
 void PhysicsWorld::OnInput() {
   // Frames without a physics step still move interpolated bodies along.
@@ -236,7 +241,9 @@ void PhysicsWorld::ApplySettings() {
   impl_->dirty = true;
 }
 
-int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::BodyCount() const {
+  return static_cast<int>(impl_->bodies.size());
+}
 int PhysicsWorld::CollisionObjectCount() const {
   return impl_->world.getNumCollisionObjects();
 }

@@ -28,8 +28,8 @@ class PhysicsWorld : public Subsystem {
   /// Moved transforms into the simulation, one step, poses back, then the callbacks.
   void Step(float step);
 
-  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers);
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+               LayerMask mask, QueryTriggerInteraction triggers);
   bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                   float maxDistance, LayerMask mask, QueryTriggerInteraction triggers);
   /// Writes up to out.size() colliders touching the sphere; returns how many were written.

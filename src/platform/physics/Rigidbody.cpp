@@ -37,7 +37,9 @@ void Rigidbody::Load(ContentReader& reader) {
   if (drag_ < 0 || angularDrag_ < 0) reader.Fail("drag must not be negative");
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::For(gameObject()->GetScene()).Impl().AddBody(this); }
+void Rigidbody::OnEnable() {
+  PhysicsWorld::For(gameObject()->GetScene()).Impl().AddBody(this);
+}
 
 void Rigidbody::OnDisable() {
   if (state_) state_->world->RemoveBody(this);
@@ -67,7 +69,9 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
   }
 }
 
-void Rigidbody::SetInterpolation(RigidbodyInterpolation i) { interpolation_ = i; }
+void Rigidbody::SetInterpolation(RigidbodyInterpolation i) {
+  interpolation_ = i;
+}
 
 void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {
   collisionDetection_ = mode;
@@ -188,7 +192,9 @@ void Rigidbody::ResetInertiaTensor() {
   }
 }
 
-Vector3 Rigidbody::Position() const { return state_ ? state_->currPos : transform()->Position(); }
+Vector3 Rigidbody::Position() const {
+  return state_ ? state_->currPos : transform()->Position();
+}
 Quaternion Rigidbody::Rotation() const {
   return state_ ? state_->currRot : transform()->Rotation();
 }
@@ -318,6 +324,8 @@ void Rigidbody::Sleep() {
   state_->body->setActivationState(ISLAND_SLEEPING);
 }
 
-void Rigidbody::WakeUp() { Touch(); }
+void Rigidbody::WakeUp() {
+  Touch();
+}
 
 }  // namespace scrap

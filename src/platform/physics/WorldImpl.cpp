@@ -326,7 +326,14 @@ void WorldImpl::Detach(ColliderState* cs) {
   if (r->body && r == &r->body->record) {
     auto& v = r->colliders;
     v.erase(std::remove(v.begin(), v.end(), cs), v.end());
-    r->body->compoundDirty = true;
+    // The compound must not keep the shape past this call: the collider may be freed next.
+    BodyState* b = r->body;
+    if (cs->shape) b->compound->removeChildShape(cs->shape.get());
+    if (r->inWorld) {
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                                &dispatcher);
+    }
+    b->compoundDirty = true;
     dirty = true;
   } else {
     RemoveRecordFromWorld(r);
@@ -951,8 +958,8 @@ void WorldImpl::GatherContacts() {
   for (size_t i = 0; i < raw.size();) {
     size_t j = i;
     bool trigger = raw[i].a->state_->trigger || raw[i].b->state_->trigger;
-    PairRecord pr{raw[i].a, raw[i].b, raw[i].k0, raw[i].k1, static_cast<int>(contacts.size()), 0,
-                  Vector3(0), true};
+    PairRecord pr{raw[i].a, raw[i].b,   raw[i].k0, raw[i].k1, static_cast<int>(contacts.size()),
+                  0,        Vector3(0), true};
     for (; j < raw.size() && raw[j].k0 == raw[i].k0 && raw[j].k1 == raw[i].k1; ++j) {
       pr.asleep = pr.asleep && raw[j].asleep;
       if (!trigger) {
@@ -976,13 +983,13 @@ void WorldImpl::Dispatch() {
       bool takeCur = i >= prev.size() || (j < cur.size() && cur[j] < prev[i]);
       if (takePrev) {
         if (prev[i].a) {
-          events.push_back({trigger ? Event::TriggerExit : Event::CollisionExit, prev[i].a,
-                            prev[i].b, -1});
+          events.push_back(
+              {trigger ? Event::TriggerExit : Event::CollisionExit, prev[i].a, prev[i].b, -1});
         }
         ++i;
       } else if (takeCur) {
-        events.push_back({trigger ? Event::TriggerEnter : Event::CollisionEnter, cur[j].a,
-                          cur[j].b, static_cast<int>(j)});
+        events.push_back({trigger ? Event::TriggerEnter : Event::CollisionEnter, cur[j].a, cur[j].b,
+                          static_cast<int>(j)});
         ++j;
       } else {
         Event::Type type = trigger ? Event::TriggerEnter : Event::CollisionEnter;
@@ -1051,7 +1058,8 @@ void WorldImpl::DispatchTrigger(Event::Type type, Collider* a, Collider* b) {
     GameObject* go = self->gameObject();
     Rigidbody* body = self->AttachedRigidbody();
     SendTo(go, type, other, nullptr);
-    if (body && body->gameObject() != go && ra && rb) SendTo(body->gameObject(), type, other, nullptr);
+    if (body && body->gameObject() != go && ra && rb)
+      SendTo(body->gameObject(), type, other, nullptr);
   };
   send(a, b);
   if (ra && rb) send(b, a);

@@ -32,7 +32,9 @@ struct Settings {
   }
 };
 Settings& GlobalSettings();
-inline bool LayersCollide(int a, int b) { return (GlobalSettings().collisionMask[a] >> b) & 1u; }
+inline bool LayersCollide(int a, int b) {
+  return (GlobalSettings().collisionMask[a] >> b) & 1u;
+}
 inline bool LayerBitsCollide(uint32_t a, uint32_t b) {
   const Settings& s = GlobalSettings();
   while (a) {
@@ -43,10 +45,18 @@ inline bool LayerBitsCollide(uint32_t a, uint32_t b) {
   return false;
 }
 
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quaternion FromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
 inline btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
   return btTransform(ToBt(q), ToBt(p));
 }

@@ -58,7 +58,8 @@ TEST_F(PhysicsTest, CompoundBodyPassingATriggerEntersAndExitsOncePerCollider) {
     Rigidbody* rb = Body(car, 1, false);
     std::vector<Collider*> parts;
     parts.push_back(Box(Object("Front", {0.4f, 0, 0}, car->transform()), {0.5f, 0.5f, 0.5f}));
-    if (children == 2) parts.push_back(Sphere(Object("Rear", {-0.4f, 0, 0}, car->transform()), 0.3f));
+    if (children == 2)
+      parts.push_back(Sphere(Object("Rear", {-0.4f, 0, 0}, car->transform()), 0.3f));
     rb->SetVelocity({5, 0, 0});
     Steps(100);  // 10 m: right through the gate
     ASSERT_GT(car->transform()->Position().x, 4.0f);
@@ -192,7 +193,8 @@ TEST_F(PhysicsTest, SettingsRejectBadFilesAndKeepTheOldOnes) {
 
 TEST_F(PhysicsTest, ShippedSettingsNameTheGameLayers) {
   // The test data folder sits in tests/ of the source tree; content/ is beside tests/.
-  std::filesystem::path root = std::filesystem::path(SCRAPLINE_TEST_DATA).parent_path().parent_path();
+  std::filesystem::path root =
+      std::filesystem::path(SCRAPLINE_TEST_DATA).parent_path().parent_path();
   std::ifstream in(root / "content" / "physics.json");
   ASSERT_TRUE(in.good());
   Physics::LoadSettings(nlohmann::json::parse(in));

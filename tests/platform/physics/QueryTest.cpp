@@ -86,8 +86,8 @@ TEST_F(QueryScene, SphereCastReportsTheFirstColliderAlongTheSweep) {
   EXPECT_NEAR(hit.distance, 4.0f, 0.02f);
   EXPECT_NEAR(hit.normal.z, -1.0f, 0.01f);
   // A sphere grazing past the solid box by more than its radius misses it.
-  EXPECT_FALSE(Physics::SphereCast({1.1f, 0, 0}, 0.5f, {0, 0, 1}, hit, 100,
-                                   LayerMask::Everything(), QueryTriggerInteraction::Ignore));
+  EXPECT_FALSE(Physics::SphereCast({1.1f, 0, 0}, 0.5f, {0, 0, 1}, hit, 100, LayerMask::Everything(),
+                                   QueryTriggerInteraction::Ignore));
   // Started inside the solid box: it is not reported, the next one is.
   ASSERT_TRUE(Physics::SphereCast({0, 0, 5}, 0.2f, {0, 0, 1}, hit, 100, LayerMask(1u),
                                   QueryTriggerInteraction::Ignore));
@@ -214,8 +214,8 @@ TEST_F(PhysicsTest, ComponentsReadTheirEditorFields) {
   int i = 0;
   for (const char* text : bad) {
     SCOPED_TRACE(text);
-    const Template& badT =
-        library.AddTemplate("test/bad" + std::to_string(i++) + ".json", nlohmann::json::parse(text));
+    const Template& badT = library.AddTemplate("test/bad" + std::to_string(i++) + ".json",
+                                               nlohmann::json::parse(text));
     EXPECT_THROW(badT.BuildStaged(scene, nullptr), ContentError);
   }
 }

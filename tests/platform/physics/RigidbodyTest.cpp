@@ -182,7 +182,7 @@ TEST_F(PhysicsTest, KinematicBodiesMoveAndPush) {
   }
   EXPECT_NEAR(pusher->transform()->Position().x, 0.0f, 1e-3f);
   EXPECT_NEAR(pusher->transform()->Position().y, 0.5f, 1e-4f);  // no gravity on it
-  EXPECT_GT(box->transform()->Position().x, 0.95f);  // pushed ahead of the pusher's face
+  EXPECT_GT(box->transform()->Position().x, 0.95f);             // pushed ahead of the pusher's face
   // Setting the transform of a body teleports it.
   box->transform()->SetPosition({10, 3, 0});
   Steps(1);
