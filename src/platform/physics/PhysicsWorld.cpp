@@ -195,8 +195,7 @@ struct OverlapCollector : btDbvt::ICollide {
       if (!((mask >> cs->layer) & 1u)) continue;
       btTransform world = o->getWorldTransform();
       if (r->body) {
-        world = world * static_cast<const btCompoundShape*>(o->getCollisionShape())
-                            ->getChildTransform(static_cast<int>(i));
+        world = world * r->body->compound->getChildTransform(static_cast<int>(i));
       }
       if (!SphereTouches(cs, world, center, radius)) continue;
       if (count < static_cast<int>(out.size())) out[static_cast<size_t>(count++)] = cs->collider;

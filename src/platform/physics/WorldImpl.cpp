@@ -328,7 +328,11 @@ void WorldImpl::Detach(ColliderState* cs) {
     v.erase(std::remove(v.begin(), v.end(), cs), v.end());
     // The compound must not keep the shape past this call: the collider may be freed next.
     BodyState* b = r->body;
-    if (cs->shape) b->compound->removeChildShape(cs->shape.get());
+    if (cs->shape) {
+      b->compound->removeChildShape(cs->shape.get());
+      if (b->body->getCollisionShape() == cs->shape.get())
+        b->body->setCollisionShape(b->compound.get());
+    }
     if (r->inWorld) {
       broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
                                                                 &dispatcher);
@@ -525,6 +529,19 @@ void WorldImpl::RebuildCompound(BodyState* b) {
   }
   comp.recalculateLocalAabb();
   btRigidBody* body = b->body.get();
+  // A lone collider centred on the centre of mass is used directly: cheaper, and Bullet only
+  // sweeps convex shapes for continuous detection.
+  btCollisionShape* use = &comp;
+  if (comp.getNumChildShapes() == 1) {
+    const btTransform& ct = comp.getChildTransform(0);
+    const btMatrix3x3& m = ct.getBasis();
+    float off = 0;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(m[r][c] - (r == c ? 1.0f : 0.0f)));
+    }
+    if (ct.getOrigin().length() < 1e-5f && off < 1e-5f) use = comp.getChildShape(0);
+  }
+  body->setCollisionShape(use);
   btTransform w = BodyWorld(*b, objPos, objRot);
   body->setWorldTransform(w);
   body->setInterpolationWorldTransform(w);
@@ -544,6 +561,7 @@ void WorldImpl::RebuildCompound(BodyState* b) {
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(),
                                                               &dispatcher);
     world.updateSingleAabb(body);
+    if (!rb->isKinematic_) body->activate(true);  // a changed shape may no longer rest
   }
 }
 
@@ -802,6 +820,15 @@ void WorldImpl::Step(float dt) {
     }
   }
   Flush();
+  // Parents are written before their children; re-parenting can change that order.
+  for (BodyState* b : bodies) {
+    int depth = 0;
+    for (const Transform* t = b->rb->transform()->Parent(); t; t = t->Parent()) ++depth;
+    if (depth != b->depth) {
+      b->depth = depth;
+      bodiesUnsorted = true;
+    }
+  }
   if (bodiesUnsorted) SortBodies();
   for (BodyState* b : bodies) SyncBodyIn(b);
   for (BodyRecord* r : standalone) SyncStandalone(r, false);

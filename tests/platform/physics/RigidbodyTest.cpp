@@ -271,3 +271,61 @@ TEST(PhysicsDeterminism, TwoRunsOfTheSameSceneAreIdentical) {
 
 }  // namespace
 }  // namespace scrap::test
+
+namespace scrap::test {
+namespace {
+
+TEST_F(PhysicsTest, ChildCollidersFormOneBodyUntilTheyLeaveIt) {
+  Ground();
+  GameObject* root = Object("Car", {0, 1, 0});
+  auto* rootRec = root->AddComponent<PhysicsRecorder>();
+  Rigidbody* rb = Body(root);
+  // Two feet under a body with no collider of its own.
+  BoxCollider* left = Box(Object("Left", {-1, 0.75f, 0}, root->transform()), {0.5f, 0.5f, 0.5f});
+  BoxCollider* right = Box(Object("Right", {1, 0.75f, 0}, root->transform()), {0.5f, 0.5f, 0.5f});
+  Steps(100);
+  EXPECT_NEAR(root->transform()->Position().y, 0.5f, 0.03f);  // resting on both feet
+  EXPECT_LT(math::Angle(root->transform()->Rotation(), Quaternion(1, 0, 0, 0)), 2.0f);
+  EXPECT_EQ(left->AttachedRigidbody(), rb);
+  // The body hears the collisions of its children.
+  EXPECT_GE(rootRec->Count(2), 2);
+  // Without the left foot the automatic centre of mass sits over the right one; held at the
+  // middle instead, the body tips over the missing side.
+  left->SetEnabled(false);
+  Steps(1);
+  EXPECT_NEAR(rb->CenterOfMass().x, 1.0f, 1e-3f);
+  rb->SetCenterOfMass({0, 0, 0});
+  Steps(60);
+  EXPECT_LT(root->transform()->Position().y, 0.45f);
+  // Without its body the other foot stays where it is, as a static collider.
+  scene.Destroy(rb);
+  Steps(1);
+  Vector3 at = right->transform()->Position();
+  Steps(20);
+  EXPECT_EQ(right->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(right->transform()->Position(), at);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(at + Vector3(0, 3, 0), {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, right);
+}
+
+TEST_F(PhysicsTest, ContinuousDetectionStopsFastBodiesAtThinWalls) {
+  Box(Object("Wall", {5, 0, 0}), {0.1f, 4, 4});
+  for (auto mode : {CollisionDetectionMode::Discrete, CollisionDetectionMode::Continuous}) {
+    GameObject* shot = Object("Shot", {0, 0, 0});
+    Sphere(shot, 0.05f);
+    Rigidbody* rb = Body(shot, 0.1f, false);
+    rb->SetCollisionDetection(mode);
+    rb->SetVelocity({300, 0, 0});  // 6 m a step
+    Steps(3);
+    if (mode == CollisionDetectionMode::Continuous) {
+      EXPECT_LT(shot->transform()->Position().x, 5.0f);
+    } else {
+      EXPECT_GT(shot->transform()->Position().x, 5.0f);  // tunnels through
+    }
+    scene.DestroyImmediate(shot);
+  }
+}
+
+}  // namespace
+}  // namespace scrap::test
