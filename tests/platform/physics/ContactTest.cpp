@@ -255,3 +255,49 @@ TEST_F(PhysicsTest, FixedJointCarriesADynamicBody) {
 
 }  // namespace
 }  // namespace scrap::test
+
+namespace scrap::test {
+namespace {
+
+// Explodes at its first contact of any kind: leaves the world from inside the callback.
+class OneShot : public Component {
+ public:
+  int hits = 0;
+  void OnTriggerEnter(Collider&) override { Hit(); }
+  void OnCollisionEnter(const Collision& c) override {
+    Hit();
+    c.collider->SetEnabled(false);  // and takes what it hit along
+  }
+
+ private:
+  void Hit() {
+    ++hits;
+    gameObject()->SetActive(false);
+    gameObject()->GetScene()->Destroy(gameObject());
+  }
+};
+
+TEST_F(PhysicsTest, CallbacksMayDisableAndDestroyWhatTheyReportOn) {
+  GameObject* zone = Object("Zone", {3, 0, 0});
+  Box(zone, {1, 4, 4}, true);
+  auto* zoneRec = zone->AddComponent<PhysicsRecorder>();
+  GameObject* wall = Object("Wall", {3, 0, 6});
+  BoxCollider* wallCol = Box(wall, {4, 4, 1});
+  std::vector<OneShot*> shots;
+  for (int i = 0; i < 3; ++i) {
+    // Two shots through the zone side by side, one into the wall.
+    GameObject* s = Object("Shot", i < 2 ? Vector3(0, i * 0.5f, 0) : Vector3(3, 0, 3));
+    Sphere(s, 0.2f);
+    shots.push_back(s->AddComponent<OneShot>());
+    Body(s, 0.1f, false)->SetVelocity(i < 2 ? Vector3(10, 0, 0) : Vector3(0, 0, 10));
+  }
+  Steps(40);
+  EXPECT_EQ(zoneRec->Count(kTriggerEnter), 2);
+  EXPECT_EQ(zoneRec->Count(kTriggerExit), 2);  // both left the world while inside
+  EXPECT_FALSE(wallCol->Enabled());
+  EXPECT_EQ(World().BodyCount(), 0);
+  EXPECT_EQ(World().CollisionObjectCount(), 1);  // only the zone is left
+}
+
+}  // namespace
+}  // namespace scrap::test

@@ -329,3 +329,40 @@ TEST_F(PhysicsTest, ContinuousDetectionStopsFastBodiesAtThinWalls) {
 
 }  // namespace
 }  // namespace scrap::test
+
+namespace scrap::test {
+namespace {
+
+// An animated ragdoll bone: kinematic and placed by code, then let go.
+TEST_F(PhysicsTest, KinematicBoneFollowsItsTransformThenFallsWhenReleased) {
+  Ground();
+  GameObject* bone = Object("Bone", {0, 2, 0});
+  CapsuleCollider* solid = bone->AddComponent<CapsuleCollider>();
+  solid->SetRadius(0.2f);
+  solid->SetHeight(1);
+  SphereCollider* sensor = Sphere(bone, 0.6f, true);
+  solid->SetEnabled(false);  // animated: only the trigger volume is on
+  Rigidbody* rb = Body(bone);
+  rb->SetIsKinematic(true);
+  for (int i = 0; i < 10; ++i) {
+    bone->transform()->SetPosition({i * 0.1f, 2, 0});
+    Steps(1);
+    EXPECT_NEAR(bone->transform()->Position().x, i * 0.1f, 1e-5f);
+    EXPECT_NEAR(rb->Position().x, i * 0.1f, 1e-5f);
+  }
+  EXPECT_NEAR(bone->transform()->Position().y, 2.0f, 1e-5f);
+  // Ragdoll: colliders swap, the body becomes dynamic and is pushed.
+  sensor->SetEnabled(false);
+  solid->SetEnabled(true);
+  rb->SetIsKinematic(false);
+  rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  rb->AddForce({0, 2, 3}, ForceMode::VelocityChange);
+  EXPECT_NEAR(rb->Velocity().z, 3.0f, 1e-4f);
+  Steps(150);
+  EXPECT_GT(bone->transform()->Position().z, 0.5f);
+  EXPECT_LT(bone->transform()->Position().y, 0.5f);  // lying on the ground
+  EXPECT_GT(bone->transform()->Position().y, 0.1f);
+}
+
+}  // namespace
+}  // namespace scrap::test
