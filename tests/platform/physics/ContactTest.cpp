@@ -301,3 +301,48 @@ TEST_F(PhysicsTest, CallbacksMayDisableAndDestroyWhatTheyReportOn) {
 
 }  // namespace
 }  // namespace scrap::test
+
+namespace scrap::test {
+namespace {
+
+TEST_F(PhysicsTest, MaterialsDecideBounceAndSliding) {
+  BoxCollider* ground = Ground();
+  struct Case {
+    float bounciness;
+    float minPeak, maxPeak;  // highest point after the first bounce, dropped from 2 m
+  };
+  for (Case c : {Case{1.0f, 1.4f, 2.1f}, Case{0.0f, 0.0f, 0.6f}}) {
+    SCOPED_TRACE(c.bounciness);
+    ground->SetMaterial({0.6f, c.bounciness});
+    GameObject* ball = Object("Ball", {0, 2.5f, 0});
+    Sphere(ball, 0.5f)->SetMaterial({0.6f, c.bounciness});
+    Rigidbody* rb = Body(ball);
+    float peak = 0;
+    bool bounced = false;
+    for (int i = 0; i < 150; ++i) {
+      Steps(1);
+      if (rb->Velocity().y > 0.5f) bounced = true;
+      if (bounced) peak = std::max(peak, ball->transform()->Position().y - 0.5f);
+    }
+    EXPECT_GE(peak, c.minPeak);
+    EXPECT_LE(peak, c.maxPeak);
+    scene.DestroyImmediate(ball);
+  }
+  ground->SetMaterial({0.0f, 0.0f});
+  float slid[2];
+  for (int f = 0; f < 2; ++f) {
+    GameObject* box = Object("Box", {0, 0.5f, 0});
+    Box(box, {1, 1, 1})->SetMaterial({f ? 1.0f : 0.0f, 0});
+    ground->SetMaterial({f ? 1.0f : 0.0f, 0});
+    Rigidbody* rb = Body(box);
+    rb->SetVelocity({5, 0, 0});
+    Steps(50);
+    slid[f] = box->transform()->Position().x;
+    scene.DestroyImmediate(box);
+  }
+  EXPECT_GT(slid[0], 4.5f);  // frictionless: about 5 m in 1 s
+  EXPECT_LT(slid[1], 2.0f);  // v² / (2 μ g) ≈ 1.3 m
+}
+
+}  // namespace
+}  // namespace scrap::test
