@@ -1127,8 +1127,15 @@ void WorldImpl::ForgetCollider(Collider* c) {
   for (Event& e : events) {
     if (e.a == c || e.b == c) e.a = e.b = nullptr;
   }
-  for (PairRecord& p : pairs) {
-    if (p.a == c || p.b == c) p.a = p.b = nullptr;
+  // A touching pair ends now too, so what was scraping or pressing hears that it stopped.
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    PairRecord& p = pairs[i];
+    if (p.a != c && p.b != c) continue;
+    Collider* a = p.a;
+    Collider* b = p.b;
+    p.a = p.b = nullptr;
+    DispatchCollision(Event::CollisionExit, a, b, nullptr, false);
+    DispatchCollision(Event::CollisionExit, b, a, nullptr, true);
   }
   // A collider leaving while inside a trigger reports the exit now, while it still exists.
   for (size_t i = 0; i < triggers.size(); ++i) {

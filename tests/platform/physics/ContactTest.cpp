@@ -38,6 +38,14 @@ TEST_F(PhysicsTest, CollisionBeginsContinuesAndEndsWithContacts) {
   Steps(2);
   EXPECT_EQ(rec->Count(kExit), 1);
   EXPECT_EQ(groundRec->Count(kExit), 1);
+  // Back on the ground, then switched off while touching: the ground hears the end at once.
+  Steps(60);
+  ASSERT_EQ(groundRec->Count(kEnter), 2);
+  boxCol->SetEnabled(false);
+  EXPECT_EQ(groundRec->Count(kExit, boxCol), 2);
+  EXPECT_EQ(rec->Count(kExit), 2);  // its object is still active
+  Steps(2);
+  EXPECT_EQ(groundRec->Count(kExit), 2);
 }
 
 struct TriggerPass {
