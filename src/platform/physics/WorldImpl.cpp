@@ -1,0 +1,1151 @@
+// Bullet-side world: registration of colliders and bodies, the step with its transform sync,
+// and contact and trigger bookkeeping.
+#include "platform/physics/WorldImpl.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+
+namespace scrap::physics_detail {
+
+Settings& GlobalSettings() {
+  static Settings settings;
+  return settings;
+}
+
+bool BodyRecord::HasRigidbody() const {
+  return body != nullptr || (!colliders.empty() && colliders[0]->body != nullptr);
+}
+
+namespace {
+
+constexpr int kGroupBody = 1, kGroupStatic = 2, kGroupStaticTrigger = 4;
+
+ColliderState* StateOf(const btCollisionObjectWrapper* w) {
+  for (; w; w = w->m_parent) {
+    if (void* p = w->getCollisionShape()->getUserPointer()) return static_cast<ColliderState*>(p);
+  }
+  return nullptr;
+}
+
+// Tags each new contact point with the collider slots of both sides and mixes the materials.
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
+  ColliderState* a = StateOf(w0);
+  ColliderState* b = StateOf(w1);
+  if (a) cp.m_index0 = a->slot;
+  if (b) cp.m_index1 = b->slot;
+  if (a && b) {
+    const PhysicsMaterial& ma = a->collider->Material();
+    const PhysicsMaterial& mb = b->collider->Material();
+    cp.m_combinedFriction = 0.5f * (ma.friction + mb.friction);
+    cp.m_combinedRestitution = 0.5f * (ma.bounciness + mb.bounciness);
+  }
+  return true;
+}
+
+// Child colliders of a compound keep their own layers.
+bool ChildShapesCollide(const btCollisionShape* s0, const btCollisionShape* s1) {
+  auto* a = static_cast<ColliderState*>(s0->getUserPointer());
+  auto* b = static_cast<ColliderState*>(s1->getUserPointer());
+  if (!a || !b) return true;
+  return LayersCollide(a->layer, b->layer);
+}
+
+BodyState* OwnerOf(const BodyRecord* r) {
+  if (r->body) return r->body;
+  return r->colliders.empty() ? nullptr : r->colliders[0]->body;
+}
+
+// Pose of child relative to root's unscaled frame, and the child's scale.
+void RelativePose(const Transform* child, const Transform* root, const Vector3& rootScale,
+                  Vector3& p, Quaternion& q, Vector3& s) {
+  p = Vector3(0);
+  q = Quaternion(1, 0, 0, 0);
+  s = Vector3(1);
+  for (const Transform* t = child; t && t != root; t = t->Parent()) {
+    p = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * p);
+    q = t->LocalRotation() * q;
+    s = t->LocalScale() * s;
+  }
+  p *= rootScale;
+  s *= rootScale;
+}
+
+btVector3 ShapeScaling(const ColliderState* cs, const Vector3& scale) {
+  Vector3 s = glm::abs(scale);
+  switch (cs->collider->ShapeKind()) {
+    case Collider::Kind::Sphere: {
+      float m = std::max(s.x, std::max(s.y, s.z));
+      return {m, m, m};
+    }
+    case Collider::Kind::Capsule: {
+      int axis = static_cast<CapsuleCollider*>(cs->collider)->Direction();
+      float r = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (i != axis) r = std::max(r, s[i]);
+      }
+      btVector3 out(r, r, r);
+      out[axis] = s[axis];
+      return out;
+    }
+    default:
+      return ToBt(s);
+  }
+}
+
+float ShapeVolume(const btCollisionShape* shape) {
+  btVector3 mn, mx;
+  shape->getAabb(btTransform::getIdentity(), mn, mx);
+  btVector3 d = mx - mn;
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      float r = static_cast<const btSphereShape*>(shape)->getRadius();
+      return 4.0f / 3.0f * math::kPi * r * r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* c = static_cast<const btCapsuleShape*>(shape);
+      float r = c->getRadius(), h = 2 * c->getHalfHeight();
+      return math::kPi * r * r * h + 4.0f / 3.0f * math::kPi * r * r * r;
+    }
+    default:
+      return std::max(d.x() * d.y() * d.z(), 1e-6f);
+  }
+}
+
+}  // namespace
+
+bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
+  auto* rb = static_cast<BodyRecord*>(b->getUserPointer());
+  if (!ra || !rb) return btCollisionDispatcher::needsCollision(a, b);
+  bool trigger = ra->trigger || rb->trigger;
+  // A sleeping pair stays as it was, but triggers keep watching sleeping bodies.
+  if (!trigger && !a->isActive() && !b->isActive()) return false;
+  BodyState* oa = OwnerOf(ra);
+  BodyState* ob = OwnerOf(rb);
+  if (!oa && !ob) return false;
+  if (oa == ob) return false;
+  if (!LayerBitsCollide(ra->layerBits, rb->layerBits)) return false;
+  return a->checkCollideWith(b) && b->checkCollideWith(a);
+}
+
+bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
+  auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
+  auto* rb = static_cast<BodyRecord*>(b->getUserPointer());
+  if (ra && rb && !LayerBitsCollide(ra->layerBits, rb->layerBits)) return false;
+  return btCollisionDispatcher::needsResponse(a, b);
+}
+
+WorldImpl::WorldImpl(Scene* s) : scene(s) {
+  gContactAddedCallback = &OnContactAdded;
+  gCompoundChildShapePairCallback = &ChildShapesCollide;
+  gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
+  world.setGravity(btVector3(0, 0, 0));  // each body carries its own gravity
+  world.getSolverInfo().m_numIterations = GlobalSettings().solverIterations;
+  world.setForceUpdateAllAabbs(false);
+  queryObject.setCollisionShape(&querySphere);
+  pairs.reserve(256);
+  previousPairs.reserve(256);
+  triggers.reserve(128);
+  previousTriggers.reserve(128);
+  contacts.reserve(1024);
+  previousContacts.reserve(1024);
+  scratchContacts.reserve(64);
+  events.reserve(256);
+  overlapBuffer.resize(256);
+  queryStack.reserve(256);
+}
+
+WorldImpl::~WorldImpl() {
+  for (JointState* j : joints) {
+    DropJoint(j);
+    j->joint->state_ = nullptr;
+    delete j;
+  }
+  for (ColliderState* cs : colliders) {
+    Detach(cs);
+    cs->collider->state_ = nullptr;
+    delete cs;
+  }
+  for (BodyState* b : bodies) {
+    if (b->record.inWorld) world.removeRigidBody(b->body.get());
+    b->rb->state_ = nullptr;
+    delete b;
+  }
+}
+
+// ---- registration -----------------------------------------------------------------------------
+
+void WorldImpl::AddCollider(Collider* c) {
+  if (c->state_) return;
+  auto* cs = new ColliderState;
+  cs->world = this;
+  cs->collider = c;
+  cs->index = colliders.size();
+  cs->layer = c->gameObject()->Layer();
+  colliders.push_back(cs);
+  c->state_ = cs;
+  c->Token();  // callbacks hold weak references; make the record now, not during a step
+  dirty = true;
+}
+
+void WorldImpl::RemoveCollider(Collider* c) {
+  ColliderState* cs = c->state_;
+  if (!cs) return;
+  Detach(cs);
+  c->state_ = nullptr;
+  size_t i = cs->index;
+  colliders[i] = colliders.back();
+  colliders[i]->index = i;
+  colliders.pop_back();
+  delete cs;
+  ForgetCollider(c);
+}
+
+void WorldImpl::ColliderChanged(Collider* c) {
+  if (!c->state_) return;
+  c->state_->shapeDirty = true;
+  dirty = true;
+}
+
+void WorldImpl::AddBody(Rigidbody* rb) {
+  if (rb->state_) return;
+  auto* b = new BodyState;
+  b->world = this;
+  b->rb = rb;
+  rb->state_ = b;
+  b->compound = std::make_unique<btCompoundShape>(false);
+  btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, b->compound.get(),
+                                                btVector3(1, 1, 1));
+  b->body = std::make_unique<btRigidBody>(info);
+  b->body->setUserPointer(&b->record);
+  b->record.object = b->body.get();
+  b->record.body = b;
+  Vector3 p;
+  Quaternion q;
+  ObjectPose(rb->transform(), p, q);
+  b->prevPos = b->currPos = b->writtenPos = p;
+  b->prevRot = b->currRot = b->writtenRot = q;
+  b->body->setWorldTransform(MakeTransform(p, q));
+  b->body->setInterpolationWorldTransform(MakeTransform(p, q));
+  b->body->setLinearVelocity(ToBt(rb->velocity_));
+  b->body->setAngularVelocity(ToBt(rb->angularVelocity_));
+  b->body->setDamping(0, 0);
+  b->body->setSleepingThresholds(GlobalSettings().sleepLinear, GlobalSettings().sleepAngular);
+  b->order = nextOrder++;
+  for (const Transform* t = rb->transform()->Parent(); t; t = t->Parent()) ++b->depth;
+  b->index = bodies.size();
+  bodies.push_back(b);
+  bodiesUnsorted = true;
+  ApplyBodyFlags(b);
+  world.addRigidBody(b->body.get(), kGroupBody, -1);
+  b->record.inWorld = true;
+  // Colliders below may now belong to this body.
+  scratchColliders.clear();
+  rb->gameObject()->GetComponentsInChildren<Collider>(scratchColliders);
+  for (Collider* c : scratchColliders) {
+    if (c->state_) c->state_->ownerDirty = true;
+  }
+  for (JointState* j : joints) j->dirty = true;
+  dirty = true;
+}
+
+void WorldImpl::RemoveBody(Rigidbody* rb) {
+  BodyState* b = rb->state_;
+  if (!b) return;
+  rb->velocity_ = FromBt(b->body->getLinearVelocity());
+  rb->angularVelocity_ = FromBt(b->body->getAngularVelocity());
+  for (JointState* j : joints) {
+    if (j->a == b || j->b == b) {
+      DropJoint(j);
+      j->dirty = true;
+    }
+  }
+  for (ColliderState* cs : colliders) {
+    if (cs->body == b) {
+      if (cs->record == &b->record) cs->record = nullptr;
+      cs->body = nullptr;
+      cs->ownerDirty = true;
+    }
+  }
+  if (b->record.inWorld) world.removeRigidBody(b->body.get());
+  bodies.erase(bodies.begin() + static_cast<long>(b->index));
+  for (size_t i = b->index; i < bodies.size(); ++i) bodies[i]->index = i;
+  rb->state_ = nullptr;
+  delete b;
+  dirty = true;
+}
+
+void WorldImpl::BodyFlagsChanged(Rigidbody* rb) {
+  if (!rb->state_) return;
+  rb->state_->flagsDirty = true;
+  dirty = true;
+}
+
+void WorldImpl::BodyMassChanged(Rigidbody* rb) {
+  if (!rb->state_) return;
+  rb->state_->compoundDirty = true;
+  dirty = true;
+}
+
+void WorldImpl::AddJoint(FixedJoint* j) {
+  if (j->state_) return;
+  auto* js = new JointState;
+  js->world = this;
+  js->joint = j;
+  js->index = joints.size();
+  joints.push_back(js);
+  j->state_ = js;
+  dirty = true;
+}
+
+void WorldImpl::RemoveJoint(FixedJoint* j) {
+  JointState* js = j->state_;
+  if (!js) return;
+  DropJoint(js);
+  joints[js->index] = joints.back();
+  joints[js->index]->index = js->index;
+  joints.pop_back();
+  j->state_ = nullptr;
+  delete js;
+}
+
+// ---- owners, shapes and compounds -------------------------------------------------------------
+
+void WorldImpl::Detach(ColliderState* cs) {
+  BodyRecord* r = cs->record;
+  if (!r) return;
+  if (r->body && r == &r->body->record) {
+    auto& v = r->colliders;
+    v.erase(std::remove(v.begin(), v.end(), cs), v.end());
+    // The compound must not keep the shape past this call: the collider may be freed next.
+    BodyState* b = r->body;
+    if (cs->shape) {
+      b->compound->removeChildShape(cs->shape.get());
+      if (b->body->getCollisionShape() == cs->shape.get())
+        b->body->setCollisionShape(b->compound.get());
+    }
+    if (r->inWorld) {
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                                &dispatcher);
+    }
+    b->compoundDirty = true;
+    dirty = true;
+  } else {
+    RemoveRecordFromWorld(r);
+    standalone[r->index] = standalone.back();
+    standalone[r->index]->index = r->index;
+    standalone.pop_back();
+    delete r;
+  }
+  cs->record = nullptr;
+  cs->body = nullptr;
+}
+
+void WorldImpl::ResolveOwner(ColliderState* cs) {
+  Collider* c = cs->collider;
+  BodyState* owner = nullptr;
+  for (Transform* t = c->transform(); t; t = t->Parent()) {
+    Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>();
+    if (rb && rb->state_) {
+      owner = rb->state_;
+      break;
+    }
+  }
+  cs->layer = c->gameObject()->Layer();
+  bool rebuilt = false;
+  if (cs->shapeDirty || cs->trigger != c->IsTrigger()) {
+    Detach(cs);
+    cs->trigger = c->IsTrigger();
+    BuildShape(cs);
+    cs->shapeDirty = false;
+    rebuilt = true;
+  }
+  if (!cs->shape) return;
+  bool concave = c->ShapeKind() == Collider::Kind::Mesh && !static_cast<MeshCollider*>(c)->Convex();
+  bool standaloneWanted = !owner || cs->trigger || concave;
+  bool inCompound = cs->record && cs->record->body;
+  if (!rebuilt && cs->record && cs->body == owner && inCompound == !standaloneWanted) {
+    if (inCompound) {
+      owner->compoundDirty = true;  // centre or material edits
+    } else {
+      SyncStandalone(cs->record, true);
+    }
+    return;
+  }
+  Detach(cs);
+  cs->body = owner;
+  if (!standaloneWanted) {
+    cs->record = &owner->record;
+    owner->record.colliders.push_back(cs);
+    owner->compoundDirty = true;
+    return;
+  }
+  auto* r = new BodyRecord;
+  r->colliders.push_back(cs);
+  r->trigger = cs->trigger;
+  r->layerBits = 1u << cs->layer;
+  r->owned = std::make_unique<btCollisionObject>();
+  r->object = r->owned.get();
+  r->object->setUserPointer(r);
+  r->object->setCollisionShape(cs->shape.get());
+  r->index = standalone.size();
+  standalone.push_back(r);
+  cs->record = r;
+  cs->slot = 0;
+  SyncStandalone(r, true);
+  AddRecordToWorld(r);
+}
+
+void WorldImpl::BuildShape(ColliderState* cs) {
+  Collider* c = cs->collider;
+  cs->shape.reset();
+  cs->meshArray.reset();
+  switch (c->ShapeKind()) {
+    case Collider::Kind::Box: {
+      Vector3 h = glm::abs(static_cast<BoxCollider*>(c)->Size()) * 0.5f;
+      h = glm::max(h, Vector3(1e-4f));
+      auto box = std::make_unique<btBoxShape>(ToBt(h));
+      box->setMargin(std::min(0.04f, 0.2f * std::min(h.x, std::min(h.y, h.z))));
+      cs->shape = std::move(box);
+      break;
+    }
+    case Collider::Kind::Sphere:
+      cs->shape = std::make_unique<btSphereShape>(
+          std::max(1e-4f, static_cast<SphereCollider*>(c)->Radius()));
+      break;
+    case Collider::Kind::Capsule: {
+      auto* cc = static_cast<CapsuleCollider*>(c);
+      float r = std::max(1e-4f, cc->Radius());
+      float h = std::max(0.0f, cc->Height() - 2 * r);
+      if (cc->Direction() == 0) {
+        cs->shape = std::make_unique<btCapsuleShapeX>(r, h);
+      } else if (cc->Direction() == 2) {
+        cs->shape = std::make_unique<btCapsuleShapeZ>(r, h);
+      } else {
+        cs->shape = std::make_unique<btCapsuleShape>(r, h);
+      }
+      break;
+    }
+    case Collider::Kind::Mesh: {
+      auto* mc = static_cast<MeshCollider*>(c);
+      const MeshData* m = mc->Mesh();
+      cs->meshSource = m;
+      cs->meshVersion = m ? m->version : 0;
+      if (!m || m->TriangleCount() == 0) break;
+      cs->meshVertices.clear();
+      for (const Vector3& p : m->positions) {
+        cs->meshVertices.push_back(p.x);
+        cs->meshVertices.push_back(p.y);
+        cs->meshVertices.push_back(p.z);
+      }
+      if (mc->Convex()) {
+        auto hull = std::make_unique<btConvexHullShape>(cs->meshVertices.data(),
+                                                        static_cast<int>(m->positions.size()),
+                                                        static_cast<int>(3 * sizeof(btScalar)));
+        hull->setMargin(0.01f);
+        cs->shape = std::move(hull);
+        break;
+      }
+      cs->meshIndices.assign(m->indices.begin(),
+                             m->indices.begin() + static_cast<long>(m->TriangleCount()) * 3);
+      for (int& i : cs->meshIndices) {
+        if (i < 0 || static_cast<size_t>(i) >= m->positions.size()) i = 0;  // keep the mesh sane
+      }
+      auto array = std::make_unique<btTriangleIndexVertexArray>(
+          m->TriangleCount(), cs->meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+          static_cast<int>(m->positions.size()), cs->meshVertices.data(),
+          static_cast<int>(3 * sizeof(btScalar)));
+      cs->shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
+      cs->meshArray = std::move(array);
+      break;
+    }
+  }
+  if (cs->shape) cs->shape->setUserPointer(cs);
+  cs->pos = Vector3(1e30f);  // force a pose sync
+}
+
+void WorldImpl::RebuildCompound(BodyState* b) {
+  b->compoundDirty = false;
+  Rigidbody* rb = b->rb;
+  btCompoundShape& comp = *b->compound;
+  while (comp.getNumChildShapes() > 0) comp.removeChildShapeByIndex(comp.getNumChildShapes() - 1);
+  auto& list = b->record.colliders;
+  std::sort(list.begin(), list.end(), [](const ColliderState* x, const ColliderState* y) {
+    return x->collider->InstanceId() < y->collider->InstanceId();
+  });
+  Vector3 rootScale = rb->transform()->LossyScale();
+  b->writtenScale = rootScale;
+  b->record.layerBits = 0;
+  static thread_local std::vector<btScalar> masses;
+  masses.clear();
+  float totalVolume = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    ColliderState* cs = list[i];
+    cs->slot = static_cast<int>(i);
+    cs->layer = cs->collider->gameObject()->Layer();
+    b->record.layerBits |= 1u << cs->layer;
+    RelativePose(cs->collider->transform(), rb->transform(), rootScale, cs->pos, cs->rot,
+                 cs->scale);
+    cs->shape->setLocalScaling(ShapeScaling(cs, cs->scale));
+    Vector3 center = cs->pos + cs->rot * (cs->scale * cs->collider->Center());
+    comp.addChildShape(MakeTransform(center, cs->rot), cs->shape.get());
+    float v = ShapeVolume(cs->shape.get());
+    masses.push_back(v);
+    totalVolume += v;
+  }
+  float mass = rb->mass_ > 0 ? rb->mass_ : 1e-3f;
+  if (!list.empty()) {
+    for (auto& m : masses) m = mass * m / totalVolume;
+    btTransform principal;
+    btVector3 inertia;
+    comp.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    b->autoCenter = FromBt(principal.getOrigin());
+    b->autoRotation = glm::normalize(FromBt(principal.getRotation()));
+    b->autoInertia = glm::max(FromBt(inertia), Vector3(1e-6f));
+  } else {
+    b->autoCenter = Vector3(0);
+    b->autoRotation = Quaternion(1, 0, 0, 0);
+    b->autoInertia = Vector3(mass * 0.1f);
+  }
+  Vector3 center = rb->customCenterOfMass_ ? rb->centerOfMass_ : b->autoCenter;
+  Quaternion axes = rb->customInertia_ ? rb->inertiaRotation_ : b->autoRotation;
+  // Keep the object where it is while the centre-of-mass frame moves under it.
+  Vector3 objPos;
+  Quaternion objRot;
+  ObjectFromBody(*b, objPos, objRot);
+  b->frame = MakeTransform(center, axes);
+  btTransform inv = b->frame.inverse();
+  for (int i = 0; i < comp.getNumChildShapes(); ++i) {
+    comp.updateChildTransform(i, inv * comp.getChildTransform(i), false);
+  }
+  comp.recalculateLocalAabb();
+  btRigidBody* body = b->body.get();
+  // A lone collider centred on the centre of mass is used directly: cheaper, and Bullet only
+  // sweeps convex shapes for continuous detection.
+  btCollisionShape* use = &comp;
+  if (comp.getNumChildShapes() == 1) {
+    const btTransform& ct = comp.getChildTransform(0);
+    const btMatrix3x3& m = ct.getBasis();
+    float off = 0;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(m[r][c] - (r == c ? 1.0f : 0.0f)));
+    }
+    if (ct.getOrigin().length() < 1e-5f && off < 1e-5f) use = comp.getChildShape(0);
+  }
+  body->setCollisionShape(use);
+  btTransform w = BodyWorld(*b, objPos, objRot);
+  body->setWorldTransform(w);
+  body->setInterpolationWorldTransform(w);
+  b->flagsDirty = true;
+  // Continuous detection scaled to the smallest extent of the shape.
+  btVector3 mn, mx;
+  comp.getAabb(btTransform::getIdentity(), mn, mx);
+  btVector3 d = mx - mn;
+  float minExtent = list.empty() ? 0.1f : std::max(0.01f, std::min(d.x(), std::min(d.y(), d.z())));
+  if (rb->collisionDetection_ == CollisionDetectionMode::Continuous) {
+    body->setCcdMotionThreshold(0.5f * minExtent);
+    body->setCcdSweptSphereRadius(0.4f * minExtent);
+  } else {
+    body->setCcdMotionThreshold(0);
+  }
+  if (b->record.inWorld) {
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(),
+                                                              &dispatcher);
+    world.updateSingleAabb(body);
+    if (!rb->isKinematic_) body->activate(true);  // a changed shape may no longer rest
+  }
+}
+
+void WorldImpl::ApplyBodyFlags(BodyState* b) {
+  b->flagsDirty = false;
+  Rigidbody* rb = b->rb;
+  btRigidBody* body = b->body.get();
+  bool wasKinematic = body->isKinematicObject();
+  bool kinematic = rb->isKinematic_;
+  bool readd = b->record.inWorld && wasKinematic != kinematic;
+  if (readd) world.removeRigidBody(body);
+  int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (kinematic) {
+    body->setMassProps(0, btVector3(0, 0, 0));
+    flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setCollisionFlags(flags);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    Vector3 inertia = rb->customInertia_ ? rb->inertiaTensor_ : b->autoInertia;
+    body->setMassProps(rb->mass_ > 0 ? rb->mass_ : 1e-3f, ToBt(inertia));
+    flags &= ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    body->setCollisionFlags(flags);
+    if (wasKinematic || body->getActivationState() == DISABLE_DEACTIVATION) {
+      body->forceActivationState(ACTIVE_TAG);
+    }
+    body->activate(true);
+  }
+  body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body->setGravity(rb->useGravity_ && !kinematic ? ToBt(GlobalSettings().gravity)
+                                                 : btVector3(0, 0, 0));
+  body->updateInertiaTensor();
+  if (readd) world.addRigidBody(body, kGroupBody, -1);
+}
+
+void WorldImpl::AddRecordToWorld(BodyRecord* r) {
+  ColliderState* cs = r->colliders[0];
+  btCollisionObject* o = r->object;
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  int group, mask;
+  if (cs->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (cs->body) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    group = kGroupBody;
+    mask = -1;
+  } else {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    group = cs->trigger ? kGroupStaticTrigger : kGroupStatic;
+    mask = ~(kGroupStatic | kGroupStaticTrigger);
+  }
+  o->setCollisionFlags(flags);
+  if (cs->trigger || cs->body) {
+    o->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    o->forceActivationState(ISLAND_SLEEPING);
+  }
+  const PhysicsMaterial& m = cs->collider->Material();
+  o->setFriction(m.friction);
+  o->setRestitution(m.bounciness);
+  world.addCollisionObject(o, group, mask);
+  r->inWorld = true;
+}
+
+void WorldImpl::RemoveRecordFromWorld(BodyRecord* r) {
+  if (!r->inWorld) return;
+  world.removeCollisionObject(r->object);
+  r->inWorld = false;
+}
+
+void WorldImpl::SyncStandalone(BodyRecord* r, bool force) {
+  ColliderState* cs = r->colliders[0];
+  const Transform* t = cs->collider->transform();
+  Vector3 p = t->Position();
+  Quaternion q = t->Rotation();
+  Vector3 s = t->LossyScale();
+  if (!force && p == cs->pos && q == cs->rot && s == cs->scale) return;
+  bool scaled = s != cs->scale;
+  cs->pos = p;
+  cs->rot = q;
+  cs->scale = s;
+  if (scaled || force) cs->shape->setLocalScaling(ShapeScaling(cs, s));
+  Vector3 center = p + q * (s * cs->collider->Center());
+  btTransform w = MakeTransform(center, q);
+  r->object->setWorldTransform(w);
+  r->object->setInterpolationWorldTransform(w);
+  if (r->inWorld) world.updateSingleAabb(r->object);
+}
+
+void WorldImpl::SortBodies() {
+  bodiesUnsorted = false;
+  std::stable_sort(bodies.begin(), bodies.end(), [](const BodyState* x, const BodyState* y) {
+    return x->depth != y->depth ? x->depth < y->depth : x->order < y->order;
+  });
+  for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
+}
+
+// ---- joints -----------------------------------------------------------------------------------
+
+void WorldImpl::DropJoint(JointState* j) {
+  if (j->constraint) {
+    world.removeConstraint(j->constraint.get());
+    j->constraint.reset();
+  }
+  j->a = j->b = nullptr;
+}
+
+void WorldImpl::BuildJoint(JointState* j) {
+  j->dirty = false;
+  DropJoint(j);
+  FixedJoint* fj = j->joint;
+  Rigidbody* self = fj->gameObject()->GetComponent<Rigidbody>();
+  if (!self || !self->state_) return;
+  Rigidbody* other = fj->ConnectedBody();
+  if (other && !other->state_) return;
+  BodyState* a = self->state_;
+  BodyState* b = other ? other->state_ : nullptr;
+  if (a->compoundDirty) RebuildCompound(a);
+  if (b && b->compoundDirty) RebuildCompound(b);
+  Vector3 pa = a->currPos;
+  Quaternion qa = a->currRot;
+  if (fj->autoConfigure_ && !fj->measured_) {
+    Vector3 anchorWorld = pa + qa * fj->anchor_;
+    if (b) {
+      fj->connectedAnchor_ = glm::inverse(b->currRot) * (anchorWorld - b->currPos);
+      fj->connectedRotation_ = glm::inverse(b->currRot) * qa;
+    } else {
+      fj->connectedAnchor_ = anchorWorld;
+      fj->connectedRotation_ = qa;
+    }
+    fj->measured_ = true;
+  }
+  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, Quaternion(1, 0, 0, 0));
+  // The joint frame in B holds A's frame at the anchor, so the relative rotation is kept.
+  btTransform jointInB = MakeTransform(fj->connectedAnchor_, fj->connectedRotation_);
+  btRigidBody& rbB = b ? *b->body : btTypedConstraint::getFixedBody();
+  btTransform frameB = b ? b->frame.inverse() * jointInB : jointInB;
+  j->constraint = std::make_unique<btFixedConstraint>(*a->body, rbB, frameA, frameB);
+  if (std::isfinite(fj->breakForce_)) {
+    j->constraint->setBreakingImpulseThreshold(fj->breakForce_ * scene->Clock().fixedDeltaTime);
+  }
+  j->a = a;
+  j->b = b;
+  j->broken = false;
+  world.addConstraint(j->constraint.get(), !fj->enableCollision_);
+  if (!fj->enableCollision_ && b) {
+    // Contacts from before the joint would keep pushing the two apart.
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(),
+                                                              &dispatcher);
+  }
+  a->body->activate(true);
+  if (b) b->body->activate(true);
+}
+
+// ---- stepping ---------------------------------------------------------------------------------
+
+void WorldImpl::ObjectPose(const Transform* t, Vector3& p, Quaternion& q) {
+  p = t->Position();
+  q = t->Rotation();
+}
+
+void WorldImpl::ObjectFromBody(const BodyState& b, Vector3& p, Quaternion& q) const {
+  btTransform t = b.body->getWorldTransform() * b.frame.inverse();
+  p = FromBt(t.getOrigin());
+  q = FromBt(t.getRotation());
+}
+
+void WorldImpl::Flush() {
+  if (!dirty) return;
+  dirty = false;
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    ColliderState* cs = colliders[i];
+    if (cs->ownerDirty || cs->shapeDirty || !cs->record) {
+      cs->ownerDirty = false;
+      ResolveOwner(cs);
+    }
+  }
+  if (bodiesUnsorted) SortBodies();
+  for (BodyState* b : bodies) {
+    if (b->compoundDirty) RebuildCompound(b);
+    if (b->flagsDirty) ApplyBodyFlags(b);
+  }
+  for (JointState* j : joints) {
+    if (j->dirty) BuildJoint(j);
+  }
+}
+
+void WorldImpl::SyncBodyIn(BodyState* b) {
+  Rigidbody* rb = b->rb;
+  btRigidBody* body = b->body.get();
+  Transform* t = rb->transform();
+  Vector3 p;
+  Quaternion q;
+  ObjectPose(t, p, q);
+  // Child colliders moved relative to the body, or the body was scaled: rebuild the compound.
+  Vector3 rootScale = t->LossyScale();
+  bool changed = rootScale != b->writtenScale;
+  for (size_t i = 0; i < b->record.colliders.size() && !changed; ++i) {
+    ColliderState* cs = b->record.colliders[i];
+    Vector3 cp, cscale;
+    Quaternion cq;
+    RelativePose(cs->collider->transform(), t, rootScale, cp, cq, cscale);
+    changed = cp != cs->pos || cq != cs->rot || cscale != cs->scale;
+  }
+  if (p != b->writtenPos || q != b->writtenRot) {
+    // Game code placed the object: teleport, keeping the velocity.
+    btTransform w = BodyWorld(*b, p, q);
+    body->setWorldTransform(w);
+    body->setInterpolationWorldTransform(w);
+    if (!rb->isKinematic_) body->activate(true);
+    b->prevPos = b->currPos = b->writtenPos = p;
+    b->prevRot = b->currRot = b->writtenRot = q;
+    world.updateSingleAabb(body);
+  }
+  if (changed) RebuildCompound(b);
+  if (b->flagsDirty) ApplyBodyFlags(b);
+  if (b->hasMovePos || b->hasMoveRot) {
+    Vector3 tp = b->hasMovePos ? b->movePos : b->currPos;
+    Quaternion tq = b->hasMoveRot ? b->moveRot : b->currRot;
+    btTransform w = BodyWorld(*b, tp, tq);
+    body->setWorldTransform(w);  // a kinematic body gets the sweep velocity from this
+    if (!rb->isKinematic_) {
+      body->setInterpolationWorldTransform(w);
+      body->activate(true);
+    }
+    b->hasMovePos = b->hasMoveRot = false;
+  }
+}
+
+void WorldImpl::Step(float dt) {
+  // Layer changes and rebuilt meshes since the last step.
+  for (ColliderState* cs : colliders) {
+    Collider* c = cs->collider;
+    int layer = c->gameObject()->Layer();
+    if (layer != cs->layer) {
+      cs->layer = layer;
+      if (BodyRecord* r = cs->record) {
+        if (r->body) {
+          r->layerBits = 0;
+          for (ColliderState* o : r->colliders) r->layerBits |= 1u << o->layer;
+        } else {
+          r->layerBits = 1u << layer;
+        }
+        if (r->inWorld) {
+          broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+              r->object->getBroadphaseHandle(), &dispatcher);
+        }
+      }
+    }
+    if (c->ShapeKind() == Collider::Kind::Mesh) {
+      const MeshData* m = static_cast<MeshCollider*>(c)->Mesh();
+      if (m != cs->meshSource || (m && m->version != cs->meshVersion)) {
+        cs->shapeDirty = true;
+        dirty = true;
+      }
+    }
+  }
+  Flush();
+  // Parents are written before their children; re-parenting can change that order.
+  for (BodyState* b : bodies) {
+    int depth = 0;
+    for (const Transform* t = b->rb->transform()->Parent(); t; t = t->Parent()) ++depth;
+    if (depth != b->depth) {
+      b->depth = depth;
+      bodiesUnsorted = true;
+    }
+  }
+  if (bodiesUnsorted) SortBodies();
+  for (BodyState* b : bodies) SyncBodyIn(b);
+  for (BodyRecord* r : standalone) SyncStandalone(r, false);
+  for (BodyState* b : bodies) {
+    Rigidbody* rb = b->rb;
+    if (rb->isKinematic_) continue;
+    btRigidBody* body = b->body.get();
+    if (b->pendingAccel != Vector3(0) || b->pendingAngularAccel != Vector3(0)) {
+      body->setLinearVelocity(body->getLinearVelocity() + ToBt(b->pendingAccel * dt));
+      body->setAngularVelocity(body->getAngularVelocity() + ToBt(b->pendingAngularAccel * dt));
+      b->pendingAccel = b->pendingAngularAccel = Vector3(0);
+      body->activate(true);
+    }
+    if (!body->isActive()) continue;
+    if (rb->drag_ > 0) body->setLinearVelocity(body->getLinearVelocity() / (1 + rb->drag_ * dt));
+    btVector3 w = body->getAngularVelocity();
+    if (rb->angularDrag_ > 0) w /= (1 + rb->angularDrag_ * dt);
+    float len = w.length();
+    if (rb->maxAngularVelocity_ >= 0 && len > rb->maxAngularVelocity_) {
+      w *= rb->maxAngularVelocity_ / len;
+    }
+    body->setAngularVelocity(w);
+  }
+  world.stepSimulation(dt, 0, dt);
+  float alpha = Alpha();
+  for (BodyState* b : bodies) WriteBack(b, alpha);
+  for (JointState* j : joints) {
+    if (j->constraint && !j->constraint->isEnabled() && !j->broken) {
+      j->broken = true;
+    }
+  }
+  GatherContacts();
+  Dispatch();
+}
+
+float WorldImpl::Alpha() const {
+  const TimeState& t = scene->Clock();
+  if (t.fixedDeltaTime <= 0) return 1;
+  return math::Clamp01(static_cast<float>((t.gameTime - t.fixedTime) / t.fixedDeltaTime));
+}
+
+void WorldImpl::WriteBack(BodyState* b, float alpha) {
+  Rigidbody* rb = b->rb;
+  btRigidBody* body = b->body.get();
+  Vector3 p;
+  Quaternion q;
+  if (!rb->isKinematic_ && !body->isActive() && b->prevPos == b->currPos &&
+      b->prevRot == b->currRot) {
+    return;  // asleep and already shown where it lies
+  }
+  ObjectFromBody(*b, p, q);
+  b->prevPos = b->currPos;
+  b->prevRot = b->currRot;
+  b->currPos = p;
+  b->currRot = q;
+  if (rb->isKinematic_ && b->prevPos == p && b->prevRot == q) return;
+  if (rb->interpolation_ == RigidbodyInterpolation::Interpolate) {
+    p = glm::mix(b->prevPos, b->currPos, alpha);
+    q = glm::slerp(b->prevRot, b->currRot, alpha);
+  }
+  Transform* t = rb->transform();
+  t->SetPositionAndRotation(p, q);
+  ObjectPose(t, b->writtenPos, b->writtenRot);
+}
+
+void WorldImpl::WriteInterpolated(float alpha) {
+  for (BodyState* b : bodies) {
+    Rigidbody* rb = b->rb;
+    if (rb->interpolation_ != RigidbodyInterpolation::Interpolate) continue;
+    if (b->prevPos == b->currPos && b->prevRot == b->currRot) continue;
+    Transform* t = rb->transform();
+    // Only bodies still where physics put them; a moved one is synced at the next step.
+    Vector3 p;
+    Quaternion q;
+    ObjectPose(t, p, q);
+    if (p != b->writtenPos || q != b->writtenRot) continue;
+    t->SetPositionAndRotation(glm::mix(b->prevPos, b->currPos, alpha),
+                              glm::slerp(b->prevRot, b->currRot, alpha));
+    ObjectPose(t, b->writtenPos, b->writtenRot);
+  }
+}
+
+// ---- contacts and callbacks -------------------------------------------------------------------
+
+namespace {
+
+struct RawContact {
+  uint64_t k0, k1;
+  Collider* a;
+  Collider* b;
+  ContactPoint cp;
+  float impulse;
+  bool asleep;
+  bool operator<(const RawContact& o) const { return k0 != o.k0 ? k0 < o.k0 : k1 < o.k1; }
+};
+
+std::vector<RawContact>& RawContacts() {
+  static thread_local std::vector<RawContact> raw = [] {
+    std::vector<RawContact> v;
+    v.reserve(1024);
+    return v;
+  }();
+  return raw;
+}
+
+}  // namespace
+
+void WorldImpl::GatherContacts() {
+  std::swap(pairs, previousPairs);
+  std::swap(contacts, previousContacts);
+  std::swap(triggers, previousTriggers);
+  pairs.clear();
+  contacts.clear();
+  triggers.clear();
+  std::vector<RawContact>& raw = RawContacts();
+  raw.clear();
+  const float touch = GlobalSettings().contactOffset;
+  int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    auto* ra = static_cast<BodyRecord*>(m->getBody0()->getUserPointer());
+    auto* rb = static_cast<BodyRecord*>(m->getBody1()->getUserPointer());
+    if (!ra || !rb) continue;
+    bool trigger = ra->trigger || rb->trigger;
+    bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
+    for (int j = 0; j < np; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > touch) continue;
+      Collider* ca = ra->At(pt.m_index0);
+      Collider* cb = rb->At(pt.m_index1);
+      if (!ca || !cb || !LayersCollide(ca->state_->layer, cb->state_->layer)) continue;
+      RawContact rc;
+      bool swap = cb->InstanceId() < ca->InstanceId();
+      rc.a = swap ? cb : ca;
+      rc.b = swap ? ca : cb;
+      rc.k0 = rc.a->InstanceId();
+      rc.k1 = rc.b->InstanceId();
+      Vector3 normal = FromBt(pt.m_normalWorldOnB);  // from B towards A
+      if (swap) normal = -normal;
+      rc.cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      rc.cp.normal = normal;
+      rc.cp.separation = pt.getDistance();
+      rc.cp.thisCollider = rc.a;
+      rc.cp.otherCollider = rc.b;
+      rc.impulse = trigger ? 0.0f : pt.getAppliedImpulse();
+      rc.asleep = asleep;
+      raw.push_back(rc);
+      if (trigger) break;  // one point is enough to know a trigger pair overlaps
+    }
+  }
+  std::sort(raw.begin(), raw.end());
+  for (size_t i = 0; i < raw.size();) {
+    size_t j = i;
+    bool trigger = raw[i].a->state_->trigger || raw[i].b->state_->trigger;
+    PairRecord pr{raw[i].a, raw[i].b,   raw[i].k0, raw[i].k1, static_cast<int>(contacts.size()),
+                  0,        Vector3(0), true};
+    for (; j < raw.size() && raw[j].k0 == raw[i].k0 && raw[j].k1 == raw[i].k1; ++j) {
+      pr.asleep = pr.asleep && raw[j].asleep;
+      if (!trigger) {
+        contacts.push_back(raw[j].cp);
+        pr.impulse += raw[j].cp.normal * raw[j].impulse;
+        ++pr.contactCount;
+      }
+    }
+    (trigger ? triggers : pairs).push_back(pr);
+    i = j;
+  }
+}
+
+void WorldImpl::Dispatch() {
+  events.clear();
+  // Triggers: enter for new pairs, exit for gone ones.
+  auto merge = [&](std::vector<PairRecord>& prev, std::vector<PairRecord>& cur, bool trigger) {
+    size_t i = 0, j = 0;
+    while (i < prev.size() || j < cur.size()) {
+      bool takePrev = j >= cur.size() || (i < prev.size() && prev[i] < cur[j]);
+      bool takeCur = i >= prev.size() || (j < cur.size() && cur[j] < prev[i]);
+      if (takePrev) {
+        if (prev[i].a) {
+          events.push_back(
+              {trigger ? Event::TriggerExit : Event::CollisionExit, prev[i].a, prev[i].b, -1});
+        }
+        ++i;
+      } else if (takeCur) {
+        events.push_back({trigger ? Event::TriggerEnter : Event::CollisionEnter, cur[j].a, cur[j].b,
+                          static_cast<int>(j)});
+        ++j;
+      } else {
+        Event::Type type = trigger ? Event::TriggerEnter : Event::CollisionEnter;
+        if (prev[i].a) type = trigger ? type : Event::CollisionStay;
+        bool quiet = type == Event::CollisionStay && cur[j].asleep;
+        if ((!prev[i].a || !trigger) && !quiet) {
+          events.push_back({type, cur[j].a, cur[j].b, static_cast<int>(j)});
+        }
+        ++i;
+        ++j;
+      }
+    }
+  };
+  merge(previousTriggers, triggers, true);
+  merge(previousPairs, pairs, false);
+  ++dispatchDepth;
+  for (size_t e = 0; e < events.size(); ++e) {
+    Event ev = events[e];
+    if (!ev.a || !ev.b) continue;
+    switch (ev.type) {
+      case Event::TriggerEnter:
+      case Event::TriggerExit:
+        DispatchTrigger(ev.type, ev.a, ev.b);
+        break;
+      default: {
+        const PairRecord* pr = ev.pair >= 0 ? &pairs[static_cast<size_t>(ev.pair)] : nullptr;
+        DispatchCollision(ev.type, ev.a, ev.b, pr, false);
+        if (events[e].a && events[e].b) DispatchCollision(ev.type, ev.b, ev.a, pr, true);
+        break;
+      }
+    }
+  }
+  --dispatchDepth;
+  events.clear();
+}
+
+void WorldImpl::SendTo(GameObject* go, Event::Type type, Collider* other, const Collision* col) {
+  if (!go || !go->ActiveInHierarchy()) return;
+  const auto& comps = go->Components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i].get();
+    switch (type) {
+      case Event::TriggerEnter:
+        c->OnTriggerEnter(*other);
+        break;
+      case Event::TriggerExit:
+        c->OnTriggerExit(*other);
+        break;
+      case Event::CollisionEnter:
+        c->OnCollisionEnter(*col);
+        break;
+      case Event::CollisionStay:
+        c->OnCollisionStay(*col);
+        break;
+      case Event::CollisionExit:
+        c->OnCollisionExit(*col);
+        break;
+    }
+  }
+}
+
+void WorldImpl::DispatchTrigger(Event::Type type, Collider* a, Collider* b) {
+  // Each side hears of the other: its own object first, then the body owning it.
+  Ref<Collider> ra(a), rb(b);
+  auto send = [&](Collider* self, Collider* other) {
+    GameObject* go = self->gameObject();
+    Rigidbody* body = self->AttachedRigidbody();
+    SendTo(go, type, other, nullptr);
+    if (body && body->gameObject() != go && ra && rb)
+      SendTo(body->gameObject(), type, other, nullptr);
+  };
+  send(a, b);
+  if (ra && rb) send(b, a);
+}
+
+void WorldImpl::DispatchCollision(Event::Type type, Collider* self, Collider* other,
+                                  const PairRecord* pair, bool flip) {
+  Collision col;
+  col.collider = other;
+  col.rigidbody = other->AttachedRigidbody();
+  if (pair && pair->contactCount > 0) {
+    scratchContacts.clear();
+    for (int i = 0; i < pair->contactCount; ++i) {
+      ContactPoint cp = contacts[static_cast<size_t>(pair->firstContact + i)];
+      if (flip) {
+        cp.normal = -cp.normal;
+        std::swap(cp.thisCollider, cp.otherCollider);
+      }
+      scratchContacts.push_back(cp);
+    }
+    col.contacts = scratchContacts.data();
+    col.contactCount = pair->contactCount;
+    col.impulse = flip ? -pair->impulse : pair->impulse;
+    Rigidbody* mine = self->AttachedRigidbody();
+    Vector3 at = scratchContacts[0].point;
+    Vector3 va = mine ? mine->GetPointVelocity(at) : Vector3(0);
+    Vector3 vb = col.rigidbody ? col.rigidbody->GetPointVelocity(at) : Vector3(0);
+    col.relativeVelocity = va - vb;
+  }
+  GameObject* go = self->gameObject();
+  Rigidbody* body = self->AttachedRigidbody();
+  SendTo(go, type, other, &col);
+  if (body && body->gameObject() != go) SendTo(body->gameObject(), type, other, &col);
+}
+
+void WorldImpl::ForgetCollider(Collider* c) {
+  // Pending callbacks of this step no longer name it.
+  for (Event& e : events) {
+    if (e.a == c || e.b == c) e.a = e.b = nullptr;
+  }
+  // A touching pair ends now too, so what was scraping or pressing hears that it stopped.
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    PairRecord& p = pairs[i];
+    if (p.a != c && p.b != c) continue;
+    Collider* a = p.a;
+    Collider* b = p.b;
+    p.a = p.b = nullptr;
+    DispatchCollision(Event::CollisionExit, a, b, nullptr, false);
+    DispatchCollision(Event::CollisionExit, b, a, nullptr, true);
+  }
+  // A collider leaving while inside a trigger reports the exit now, while it still exists.
+  for (size_t i = 0; i < triggers.size(); ++i) {
+    PairRecord& p = triggers[i];
+    if (p.a != c && p.b != c) continue;
+    Collider* a = p.a;
+    Collider* b = p.b;
+    p.a = p.b = nullptr;
+    DispatchTrigger(Event::TriggerExit, a, b);
+  }
+}
+
+}  // namespace scrap::physics_detail

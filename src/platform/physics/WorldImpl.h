@@ -1,0 +1,254 @@
+// Bullet-side state of the physics world; included only by the physics sources.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Physics.h"
+
+namespace scrap {
+class Scene;
+}
+
+namespace scrap::physics_detail {
+
+struct BodyState;
+struct BodyRecord;
+struct WorldImpl;
+
+/// Global physics settings (content/physics.json).
+struct Settings {
+  uint32_t collisionMask[32];
+  Vector3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
+  float sleepLinear = 0.1f;   // m/s
+  float sleepAngular = 0.1f;  // rad/s
+  float contactOffset = 0.01f;
+  int solverIterations = 10;
+  Settings() {
+    for (auto& m : collisionMask) m = 0xFFFFFFFFu;
+  }
+};
+Settings& GlobalSettings();
+inline bool LayersCollide(int a, int b) {
+  return (GlobalSettings().collisionMask[a] >> b) & 1u;
+}
+inline bool LayerBitsCollide(uint32_t a, uint32_t b) {
+  const Settings& s = GlobalSettings();
+  while (a) {
+    int la = __builtin_ctz(a);
+    if (s.collisionMask[la] & b) return true;
+    a &= a - 1;
+  }
+  return false;
+}
+
+inline btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
+inline btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+
+/// One collider as the simulation knows it.
+struct ColliderState {
+  WorldImpl* world = nullptr;
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionShape> shape;  // unit-sized, scaled with setLocalScaling
+  std::unique_ptr<btStridingMeshInterface> meshArray;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  const MeshData* meshSource = nullptr;
+  uint32_t meshVersion = 0;
+  BodyRecord* record = nullptr;  // the collision object holding the shape
+  BodyState* body = nullptr;     // the owning body, also for satellites
+  int slot = 0;                  // index in record->colliders
+  int layer = 0;
+  bool trigger = false;
+  bool ownerDirty = true;
+  bool shapeDirty = true;
+  // Last pose pushed into the simulation: relative to the body for compound children, world for
+  // standalone colliders.
+  Vector3 pos{1e30f};
+  Quaternion rot{1, 0, 0, 0};
+  Vector3 scale{1};
+  size_t index = 0;  // place in the world's collider list
+};
+
+/// One Bullet collision object and the colliders in it.
+struct BodyRecord {
+  btCollisionObject* object = nullptr;
+  std::unique_ptr<btCollisionObject> owned;  // standalone colliders own their object
+  BodyState* body = nullptr;                 // set for a body's own compound
+  std::vector<ColliderState*> colliders;
+  uint32_t layerBits = 0;
+  bool trigger = false;
+  bool inWorld = false;
+  size_t index = 0;  // place in the world's standalone list
+  Collider* At(int i) const {
+    if (colliders.empty()) return nullptr;
+    if (i < 0 || i >= static_cast<int>(colliders.size())) i = 0;
+    return colliders[static_cast<size_t>(i)]->collider;
+  }
+  bool HasRigidbody() const;
+};
+
+/// One Rigidbody in the simulation.
+struct BodyState {
+  WorldImpl* world = nullptr;
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  BodyRecord record;
+  btTransform frame = btTransform::getIdentity();  // object frame -> centre-of-mass frame
+  Vector3 autoCenter{0};
+  Quaternion autoRotation{1, 0, 0, 0};
+  Vector3 autoInertia{1};
+  Vector3 prevPos{0}, currPos{0};
+  Quaternion prevRot{1, 0, 0, 0}, currRot{1, 0, 0, 0};
+  Vector3 writtenPos{1e30f};
+  Quaternion writtenRot{1, 0, 0, 0};
+  Vector3 writtenScale{1};
+  Vector3 pendingAccel{0}, pendingAngularAccel{0};
+  Vector3 movePos{0};
+  Quaternion moveRot{1, 0, 0, 0};
+  bool hasMovePos = false, hasMoveRot = false;
+  bool compoundDirty = true;
+  bool flagsDirty = true;
+  int depth = 0;
+  uint64_t order = 0;
+  size_t index = 0;
+};
+
+struct JointState {
+  WorldImpl* world = nullptr;
+  FixedJoint* joint = nullptr;
+  std::unique_ptr<btFixedConstraint> constraint;
+  BodyState* a = nullptr;
+  BodyState* b = nullptr;
+  bool dirty = true;
+  bool broken = false;
+  size_t index = 0;
+};
+
+/// A contact between two colliders gathered after a step.
+struct PairRecord {
+  Collider* a;
+  Collider* b;
+  uint64_t key0, key1;
+  int firstContact, contactCount;
+  Vector3 impulse;
+  bool asleep;  // both sides asleep or static: no stay callbacks
+  bool operator<(const PairRecord& o) const {
+    return key0 != o.key0 ? key0 < o.key0 : key1 < o.key1;
+  }
+};
+
+struct Event {
+  enum Type { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerExit } type;
+  Collider* a;
+  Collider* b;
+  int pair;  // index into the current pairs (collision enter / stay)
+};
+
+/// The dispatcher filters pairs by layer and never lets two standalone static objects meet.
+class FilteringDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+struct WorldImpl {
+  explicit WorldImpl(Scene* scene);
+  ~WorldImpl();
+
+  // Registration, called by the components.
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void ColliderChanged(Collider* c);
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void BodyFlagsChanged(Rigidbody* rb);
+  void BodyMassChanged(Rigidbody* rb);
+  void AddJoint(FixedJoint* j);
+  void RemoveJoint(FixedJoint* j);
+
+  void Flush();
+  void Step(float dt);
+  void WriteInterpolated(float alpha);
+  float Alpha() const;
+
+  // Pose helpers.
+  static void ObjectPose(const Transform* t, Vector3& p, Quaternion& q);
+  btTransform BodyWorld(const BodyState& b, const Vector3& p, const Quaternion& q) const {
+    return MakeTransform(p, q) * b.frame;
+  }
+  void ObjectFromBody(const BodyState& b, Vector3& p, Quaternion& q) const;
+
+  // Internals.
+  void ResolveOwner(ColliderState* cs);
+  void Detach(ColliderState* cs);
+  void BuildShape(ColliderState* cs);
+  void RebuildCompound(BodyState* b);
+  void ApplyBodyFlags(BodyState* b);
+  void AddRecordToWorld(BodyRecord* r);
+  void RemoveRecordFromWorld(BodyRecord* r);
+  void SyncStandalone(BodyRecord* r, bool force);
+  void SyncBodyIn(BodyState* b);
+  void WriteBack(BodyState* b, float alpha);
+  void BuildJoint(JointState* j);
+  void DropJoint(JointState* j);
+  void GatherContacts();
+  void Dispatch();
+  void DispatchTrigger(Event::Type type, Collider* a, Collider* b);
+  void DispatchCollision(Event::Type type, Collider* self, Collider* other, const PairRecord* pair,
+                         bool flip);
+  void SendTo(GameObject* go, Event::Type type, Collider* other, const Collision* col);
+  void ForgetCollider(Collider* c);
+  void SortBodies();
+
+  Scene* scene;
+  btDefaultCollisionConfiguration config;
+  FilteringDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  std::vector<ColliderState*> colliders;
+  std::vector<BodyState*> bodies;  // parents before children
+  std::vector<BodyRecord*> standalone;
+  std::vector<JointState*> joints;
+  bool dirty = true;
+  bool bodiesUnsorted = false;
+  uint64_t nextOrder = 0;
+
+  // Contact state, reused every step.
+  std::vector<PairRecord> pairs, previousPairs;
+  std::vector<PairRecord> triggers, previousTriggers;
+  std::vector<ContactPoint> contacts, previousContacts, scratchContacts;
+  std::vector<Event> events;
+  size_t eventCursor = 0;
+  std::vector<Component*> scratchComponents;
+  std::vector<Collider*> scratchColliders;
+  std::vector<Collider*> overlapBuffer;
+  int dispatchDepth = 0;
+
+  // Query objects.
+  btSphereShape querySphere{1.0f};
+  btNodeStack queryStack;
+  btCollisionObject queryObject;
+};
+
+}  // namespace scrap::physics_detail
