@@ -319,6 +319,13 @@ void Scene::InsertSubsystem(std::type_index type, std::unique_ptr<Subsystem> s) 
   auto it = std::find_if(subsystems_.begin(), subsystems_.end(),
                          [order](auto& p) { return p.second->Order() > order; });
   subsystems_.insert(it, {type, std::move(s)});
+  orderDirty_ = true;  // a loop running now keeps its list; the next phase sees the newcomer
+}
+
+void Scene::RefreshSubsystemOrder() {
+  phaseOrder_.clear();
+  for (auto& [type, s] : subsystems_) phaseOrder_.push_back(s.get());
+  orderDirty_ = false;
 }
 
 void Scene::RunStarts() {
@@ -386,7 +393,7 @@ void Scene::Tick(float realDelta) {
 
   // 1. Input.
   input_.BeginFrame();
-  for (auto& [type, s] : subsystems_) s->OnInput();
+  ForEachSubsystem([&](Subsystem& s) { s.OnInput(); });
 
   // 2. First-frame calls.
   RunStarts();
@@ -396,7 +403,7 @@ void Scene::Tick(float realDelta) {
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;
     RunList(fixedList_, kFixed);
-    for (auto& [type, s] : subsystems_) s->OnFixedStep(t.fixedDeltaTime);
+    ForEachSubsystem([&](Subsystem& s) { s.OnFixedStep(t.fixedDeltaTime); });
     sequences_.RunPhysicsPhase();
     t.inFixedStep = false;
   }
@@ -404,13 +411,13 @@ void Scene::Tick(float realDelta) {
   // 4. Frame callbacks, sequences, tweens, animators, late callbacks, cameras.
   RunList(updateList_, kUpdate);
   sequences_.RunFramePhase(t.frameCount);
-  for (auto& [type, s] : subsystems_) s->OnTweens(t.deltaTime);
-  for (auto& [type, s] : subsystems_) s->OnAnimate(t.deltaTime);
+  ForEachSubsystem([&](Subsystem& s) { s.OnTweens(t.deltaTime); });
+  ForEachSubsystem([&](Subsystem& s) { s.OnAnimate(t.deltaTime); });
   RunList(lateList_, kLate);
-  for (auto& [type, s] : subsystems_) s->OnCameras(t.deltaTime);
+  ForEachSubsystem([&](Subsystem& s) { s.OnCameras(t.deltaTime); });
 
   // 5. Render, end of frame, destruction.
-  for (auto& [type, s] : subsystems_) s->OnRender();
+  ForEachSubsystem([&](Subsystem& s) { s.OnRender(); });
   sequences_.RunEndOfFramePhase();
   FlushDestroyed();
   if (updateHoles_ > 0) {
@@ -425,7 +432,7 @@ void Scene::Tick(float realDelta) {
     Compact(fixedList_, kFixed);
     fixedHoles_ = 0;
   }
-  for (auto& [type, s] : subsystems_) s->OnEndFrame();
+  ForEachSubsystem([&](Subsystem& s) { s.OnEndFrame(); });
   g_current = previous ? previous : this;
 }
 

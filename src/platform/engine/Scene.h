@@ -99,6 +99,14 @@ class Scene {
   };
   GameObject* NewObject(std::string name, Transform* parent, bool live);
   void InsertSubsystem(std::type_index type, std::unique_ptr<Subsystem> s);
+  void RefreshSubsystemOrder();
+  /// Calls f on every subsystem in order. A subsystem added meanwhile joins from the next call.
+  template <class F>
+  void ForEachSubsystem(F f) {
+    if (orderDirty_) RefreshSubsystemOrder();
+    const size_t n = phaseOrder_.size();
+    for (size_t i = 0; i < n; ++i) f(*phaseOrder_[i]);
+  }
   void RunStarts();
   void RunList(std::vector<Component*>& list, int which);
   void FlushDestroyed();
@@ -112,6 +120,8 @@ class Scene {
   InputState input_;
   SequenceScheduler sequences_;
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems_;
+  std::vector<Subsystem*> phaseOrder_;  // what the phase loops walk; rebuilt between loops
+  bool orderDirty_ = false;
   std::vector<std::unique_ptr<GameObject>> all_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> updateList_, lateList_, fixedList_;

@@ -199,3 +199,32 @@ TEST(RefTest, EmptyAfterDestructionAndCopiesShareState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adds another subsystem from inside its own frame hook, as a first-use facade would.
+class Spawner : public scrap::Subsystem {
+ public:
+  struct Late : scrap::Subsystem {
+    int cameras = 0;
+    void OnCameras(float) override { ++cameras; }
+  };
+  void OnTweens(float) override {
+    for (int i = 0; i < 40 && !added; ++i) scrap::Scene::Current()->AddSubsystem<Late>();
+    added = true;
+  }
+  bool added = false;
+};
+
+TEST(SceneSubsystemTest, SubsystemAddedDuringAPhaseJoinsFromTheNextPhase) {
+  scrap::Scene scene;
+  scene.AddSubsystem<Spawner>();
+  scene.Tick(0.016f);
+  auto* late = scene.GetSubsystem<Spawner::Late>();
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->cameras, 1) << "added in the tween phase, called in this frame's camera phase";
+  scene.Tick(0.016f);
+  EXPECT_EQ(late->cameras, 2);
+}
+
+}  // namespace
