@@ -6,12 +6,15 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
-#include "app/FramePresenter.h"
 #include "app/GameServices.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
+#include "platform/UI.h"
+#include "platform/Window.h"
 
 namespace scrap {
 
@@ -21,6 +24,61 @@ void OnSignal(int) { g_stop = 1; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr const char* kMainScene = "scenes/main.json";
+
+// Sleeps what is left of the frame at the target rate (vsync may already have waited).
+void PaceFrame(std::chrono::steady_clock::time_point frameStart, int fps) {
+  if (fps <= 0) return;
+  auto budget = std::chrono::microseconds(1000000 / fps);
+  auto spent = std::chrono::steady_clock::now() - frameStart;
+  if (spent < budget) std::this_thread::sleep_for(budget - spent);
+}
+
+// Script commands that drive the real event system and read the real frame.
+std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
+  std::vector<int> ids;
+  ids.push_back(ScriptHooks::AddCommand(
+      "tap", [&scene](const std::vector<std::string>& args, std::string& error) {
+        if (args.size() != 1) {
+          error = "tap needs the PATH of a UI object";
+          return -1;
+        }
+        if (!UiTestDriver::Get(scene).TapPath(args[0])) {
+          error = "no active object at \"" + args[0] + "\"";
+          return -1;
+        }
+        return 2;  // press, then release
+      }));
+  ids.push_back(ScriptHooks::AddCommand(
+      "drag", [&scene](const std::vector<std::string>& args, std::string& error) {
+        if (args.size() != 2) {
+          error = "drag needs FROM and TO paths of UI objects";
+          return -1;
+        }
+        constexpr int kSteps = 8;
+        if (!UiTestDriver::Get(scene).DragPath(args[0], args[1], kSteps)) {
+          error = "no active object at \"" + args[0] + "\" or \"" + args[1] + "\"";
+          return -1;
+        }
+        return kSteps + 2;
+      }));
+  ids.push_back(ScriptHooks::AddCommand(
+      "screenshot", [window](const std::vector<std::string>& args, std::string& error) {
+        if (args.size() != 1) {
+          error = "screenshot needs a FILE.png";
+          return -1;
+        }
+        if (!window) {
+          Log::Warning("screenshot " + args[0] + " skipped: a headless run draws nothing");
+          return 0;
+        }
+        if (!window->SavePng(args[0])) {
+          error = "could not write " + args[0];
+          return -1;
+        }
+        return 0;
+      }));
+  return ids;
+}
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -71,14 +129,16 @@ int RunApp(int argc, char** argv) {
   {
     Scene scene;
     ContentLibrary library(contentDir);
-    std::unique_ptr<FramePresenter> presenter;
+    std::unique_ptr<GameWindow> window;
     try {
       GameServices::Install(scene, library, dataDir);
       library.ValidateAll(scene);
-      if (!options.headless) presenter = FramePresenter::Open(scene, error);
-      if (!options.headless && !presenter) {
-        std::cerr << "scrapline: " << error << "\n";
-        return 1;
+      if (!options.headless) {
+        window = CreateWindowRenderer(scene, WindowOptions{});
+        if (!window) {
+          std::cerr << "scrapline: no window or OpenGL ES 3.0 context (see the log); try --headless\n";
+          return 1;
+        }
       }
       if (!library.GetTemplate(kMainScene).Instantiate(scene)) {
         std::cerr << "scrapline: " << kMainScene << " did not build\n";
@@ -90,6 +150,7 @@ int RunApp(int argc, char** argv) {
       return 1;
     }
 
+    std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
     ScriptRunner script;
     bool scripted = !options.scriptFile.empty();
     if (scripted && !script.LoadFile(options.scriptFile, error)) {
@@ -121,14 +182,15 @@ int RunApp(int argc, char** argv) {
         scene.Tick(kHeadlessFrame);
         continue;
       }
-      if (!presenter->PumpEvents()) break;
+      if (!window->PumpEvents()) break;
       auto now = std::chrono::steady_clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
       scene.Tick(dt);
-      presenter->Present();
-      presenter->Pace(Time::TargetFrameRate());
+      window->Present();
+      PaceFrame(last, Time::TargetFrameRate());
     }
+    for (int id : commandIds) ScriptHooks::Remove(id);
     Log::Info("scrapline stopping after frame " + std::to_string(Time::FrameCount()));
   }
   Log::SetFile("");

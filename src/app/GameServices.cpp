@@ -1,12 +1,34 @@
 #include "app/GameServices.h"
 
 #include "platform/Engine.h"
+#include "platform/Nav.h"
+#include "platform/Physics.h"
 #include "platform/Pool.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "platform/VirtualCamera.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/tween/TweenManager.h"
 
 namespace scrap {
 
-void GameServices::Install(Scene& scene, ContentLibrary&, const std::string& dataDir) {
+namespace {
+constexpr const char* kPhysicsSettings = "physics.json";
+}
+
+void GameServices::Install(Scene& scene, ContentLibrary& library, const std::string& dataDir) {
+  // Every service is added before the first frame: adding one from inside a frame hook would
+  // only take effect from the next phase.
   scene.AddSubsystem<SettingsStore>(dataDir);
+  Physics::LoadSettings(library.GetData(kPhysicsSettings), kPhysicsSettings);
+  PhysicsWorld::For(&scene);
+  RenderWorld::Of(&scene);
+  CanvasSystem::Install(scene);
+  if (!scene.GetSubsystem<TweenManager>()) scene.AddSubsystem<TweenManager>(scene);
+  if (!scene.GetSubsystem<PoolManager>()) scene.AddSubsystem<PoolManager>(scene);
+  if (!scene.GetSubsystem<VirtualCameraSystem>()) scene.AddSubsystem<VirtualCameraSystem>();
+  NavWorld::Get(scene);
 }
 
 }  // namespace scrap

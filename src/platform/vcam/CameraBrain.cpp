@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
 #include "platform/vcam/VirtualCamera.h"
 #include "platform/vcam/VirtualCameraSystem.h"
 
@@ -50,6 +51,7 @@ void CameraBrain::ManualUpdate(float deltaTime) {
   }
   hasOutput_ = true;
   transform()->SetPositionAndRotation(output_.position, output_.rotation);
+  if (Camera* camera = gameObject()->GetComponent<Camera>()) camera->fieldOfView = output_.fieldOfView;
 }
 
 }  // namespace scrap
