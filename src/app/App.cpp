@@ -11,6 +11,7 @@
 
 #include "app/GameServices.h"
 #include "app/Options.h"
+#include "app/RunnerCommands.h"
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
@@ -33,52 +34,6 @@ void PaceFrame(std::chrono::steady_clock::time_point frameStart, int fps) {
   if (spent < budget) std::this_thread::sleep_for(budget - spent);
 }
 
-// Script commands that drive the real event system and read the real frame.
-std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
-  std::vector<int> ids;
-  ids.push_back(ScriptHooks::AddCommand(
-      "tap", [&scene](const std::vector<std::string>& args, std::string& error) {
-        if (args.size() != 1) {
-          error = "tap needs the PATH of a UI object";
-          return -1;
-        }
-        if (!UiTestDriver::Get(scene).TapPath(args[0])) {
-          error = "no active object at \"" + args[0] + "\"";
-          return -1;
-        }
-        return 2;  // press, then release
-      }));
-  ids.push_back(ScriptHooks::AddCommand(
-      "drag", [&scene](const std::vector<std::string>& args, std::string& error) {
-        if (args.size() != 2) {
-          error = "drag needs FROM and TO paths of UI objects";
-          return -1;
-        }
-        constexpr int kSteps = 8;
-        if (!UiTestDriver::Get(scene).DragPath(args[0], args[1], kSteps)) {
-          error = "no active object at \"" + args[0] + "\" or \"" + args[1] + "\"";
-          return -1;
-        }
-        return kSteps + 2;
-      }));
-  ids.push_back(ScriptHooks::AddCommand(
-      "screenshot", [window](const std::vector<std::string>& args, std::string& error) {
-        if (args.size() != 1) {
-          error = "screenshot needs a FILE.png";
-          return -1;
-        }
-        if (!window) {
-          Log::Warning("screenshot " + args[0] + " skipped: a headless run draws nothing");
-          return 0;
-        }
-        if (!window->SavePng(args[0])) {
-          error = "could not write " + args[0];
-          return -1;
-        }
-        return 0;
-      }));
-  return ids;
-}
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -134,7 +89,10 @@ int RunApp(int argc, char** argv) {
       GameServices::Install(scene, library, dataDir);
       library.ValidateAll(scene);
       if (!options.headless) {
-        window = CreateWindowRenderer(scene, WindowOptions{});
+        WindowOptions windowOptions;
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+        window = CreateWindowRenderer(scene, windowOptions);
         if (!window) {
           std::cerr << "scrapline: no window or OpenGL ES 3.0 context (see the log); try --headless\n";
           return 1;
@@ -151,6 +109,8 @@ int RunApp(int argc, char** argv) {
     }
 
     std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
+    // Headless layout uses the 1080 x 1920 reference screen unless a size was asked for.
+    if (options.headless && options.sizeGiven) Screen::SetSize(options.width, options.height);
     ScriptRunner script;
     bool scripted = !options.scriptFile.empty();
     if (scripted && !script.LoadFile(options.scriptFile, error)) {
@@ -191,6 +151,14 @@ int RunApp(int argc, char** argv) {
       PaceFrame(last, Time::TargetFrameRate());
     }
     for (int id : commandIds) ScriptHooks::Remove(id);
+    if (!options.screenshot.empty()) {
+      if (!window) {
+        Log::Warning("--screenshot skipped: a headless run draws nothing");
+      } else if (!window->SavePng(options.screenshot)) {
+        std::cerr << "scrapline: could not write " << options.screenshot << "\n";
+        exitCode = 1;
+      }
+    }
     Log::Info("scrapline stopping after frame " + std::to_string(Time::FrameCount()));
   }
   Log::SetFile("");

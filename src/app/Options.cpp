@@ -28,7 +28,9 @@ std::string UsageText() {
          "  --data-dir DIR     folder for settings.db, analytics.jsonl and the log\n"
          "                     (default: the per-user folder of the platform)\n"
          "  --content DIR      content folder (default: beside the executable, else the source tree)\n"
-         "  --script FILE      run the commands of FILE against the game (see README)\n";
+         "  --script FILE      run the commands of FILE against the game (see README)\n"
+         "  --size WxH         window (or offscreen) size in pixels, default 540x960\n"
+         "  --screenshot FILE  write the last frame as a PNG when the run ends\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -84,11 +86,27 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--script") {
       if (!value(v)) return false;
       o.scriptFile = v;
+    } else if (arg == "--size") {
+      if (!value(v)) return false;
+      size_t x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
+          !ParseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192), not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+      o.sizeGiven = true;
+    } else if (arg == "--screenshot") {
+      if (!value(v)) return false;
+      o.screenshot = v;
     } else {
       error = "unknown option \"" + std::string(arg) + "\"";
       return false;
     }
-    if (v.empty() && (arg == "--data-dir" || arg == "--content" || arg == "--script")) {
+    if (v.empty() && (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
+                        arg == "--screenshot")) {
       error = std::string(arg) + " needs a non-empty value";
       return false;
     }

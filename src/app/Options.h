@@ -18,6 +18,10 @@ struct Options {
   std::string dataDir;
   std::string contentDir;
   std::string scriptFile;
+  int width = 540;
+  int height = 960;
+  bool sizeGiven = false;
+  std::string screenshot;
 };
 
 /// Parses argv into options; on a bad flag or value returns false with error set.
