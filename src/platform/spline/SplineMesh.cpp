@@ -1,5 +1,8 @@
 #include "platform/spline/SplineMesh.h"
 
+#include "platform/physics/Collider.h"
+#include "platform/render/Renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +61,7 @@ void SplineMesh::Awake() {
   int layer = Layers::NameToLayer(layerName);
   if (layer >= 0) gameObject()->SetLayer(layer);
   EnsureBuilt();
+  ShareWithConsumers();
 }
 
 void SplineMesh::LateUpdate() {
@@ -92,7 +96,7 @@ void SplineMesh::EnsureBuilt() {
 void SplineMesh::RebuildImmediate() {
   dirty_ = false;
   builtChannels_ = channels;
-  mesh_.Clear();
+  mesh_->Clear();
   SplineComputer* s = GetSpline();
   builtSpline_ = s;
   if (!s) return;
@@ -100,6 +104,18 @@ void SplineMesh::RebuildImmediate() {
   Matrix4 toLocal = transform()->WorldToLocalMatrix();
   builtRelative_ = toLocal * s->transform()->LocalToWorldMatrix();
   for (const Channel& c : channels) BuildChannel(*s, c, toLocal);
+  ShareWithConsumers();
+}
+
+void SplineMesh::ShareWithConsumers() {
+  // The road is drawn and driven on: a renderer and a collider on the same object use the
+  // extruded mesh itself and pick up every rebuild through its version.
+  if (auto* renderer = gameObject()->GetComponent<MeshRenderer>(); renderer && renderer->mesh != mesh_) {
+    renderer->mesh = mesh_;
+  }
+  if (auto* collider = gameObject()->GetComponent<MeshCollider>(); collider && collider->Mesh() != mesh_.get()) {
+    collider->SetMesh(mesh_.get());
+  }
 }
 
 void SplineMesh::BuildChannel(const SplineComputer& s, const Channel& c, const Matrix4& toLocal) {
@@ -120,9 +136,9 @@ void SplineMesh::BuildChannel(const SplineComputer& s, const Channel& c, const M
   }
   for (float& x : u) x = u.back() > 0 ? x / u.back() * c.uvScale.x : 0.0f;
 
-  const uint32_t base = static_cast<uint32_t>(mesh_.positions.size());
+  const uint32_t base = static_cast<uint32_t>(mesh_->positions.size());
   const size_t perRing = edges * 2;
-  mesh_.positions.reserve(mesh_.positions.size() + perRing * static_cast<size_t>(rings));
+  mesh_->positions.reserve(mesh_->positions.size() + perRing * static_cast<size_t>(rings));
   for (int k = 0; k < rings; ++k) {
     float d = start + length * static_cast<float>(k) / static_cast<float>(rings - 1);
     double percent = k == 0 ? from : (k == rings - 1 ? to : s.Travel(0.0, d));
@@ -141,14 +157,14 @@ void SplineMesh::BuildChannel(const SplineComputer& s, const Channel& c, const M
       // Facing: the edge swept forward; left-to-right edges face up.
       Vector3 n = math::SafeNormalize(glm::cross(smp.forward, b - a));
       Vector3 nl = math::SafeNormalize(normalMatrix * n);
-      mesh_.positions.push_back(Vector3(toLocal * Vector4(a, 1.0f)));
-      mesh_.positions.push_back(Vector3(toLocal * Vector4(b, 1.0f)));
-      mesh_.normals.push_back(nl);
-      mesh_.normals.push_back(nl);
-      mesh_.uvs.push_back({u[e], v});
-      mesh_.uvs.push_back({u[e + 1], v});
-      mesh_.colors.push_back(color);
-      mesh_.colors.push_back(color);
+      mesh_->positions.push_back(Vector3(toLocal * Vector4(a, 1.0f)));
+      mesh_->positions.push_back(Vector3(toLocal * Vector4(b, 1.0f)));
+      mesh_->normals.push_back(nl);
+      mesh_->normals.push_back(nl);
+      mesh_->uvs.push_back({u[e], v});
+      mesh_->uvs.push_back({u[e + 1], v});
+      mesh_->colors.push_back(color);
+      mesh_->colors.push_back(color);
     }
   }
   for (int k = 0; k + 1 < rings; ++k) {
@@ -157,7 +173,7 @@ void SplineMesh::BuildChannel(const SplineComputer& s, const Channel& c, const M
       uint32_t a1 = a0 + 1;
       uint32_t b0 = a0 + static_cast<uint32_t>(perRing);
       uint32_t b1 = b0 + 1;
-      mesh_.indices.insert(mesh_.indices.end(), {a0, b0, a1, a1, b0, b1});
+      mesh_->indices.insert(mesh_->indices.end(), {a0, b0, a1, a1, b0, b1});
     }
   }
 }

@@ -3,6 +3,8 @@
 // collider and the navigation builder.
 #pragma once
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -62,16 +64,20 @@ class SplineMesh : public Component {
   void EnsureBuilt();
 
   /// The road geometry, in this object's local space.
-  const MeshData& Mesh() const { return mesh_; }
-  MeshData& Mesh() { return mesh_; }
+  const MeshData& Mesh() const { return *mesh_; }
+  MeshData& Mesh() { return *mesh_; }
+  /// The same mesh, shareable with a renderer.
+  const std::shared_ptr<MeshData>& SharedMesh() const { return mesh_; }
   /// The spline in use (the field, or the one found on this object or above), or null.
   SplineComputer* GetSpline() const;
 
  private:
   bool Stale() const;
+  /// Hands the mesh to a MeshRenderer and a MeshCollider on this object, if there are any.
+  void ShareWithConsumers();
   void BuildChannel(const SplineComputer& s, const Channel& c, const Matrix4& toLocal);
 
-  MeshData mesh_;
+  std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
   bool dirty_ = true;
   uint32_t builtVersion_ = 0;
   Matrix4 builtRelative_{0};
