@@ -170,6 +170,15 @@ GameObject* Template::Instantiate(Scene& scene, const Vector3& position,
   return root;
 }
 
+Quaternion Template::RootRotation() const {
+  auto it = json_.find("rotation");
+  if (it == json_.end() || !it->is_array() || it->size() != 3) return Quaternion(1, 0, 0, 0);
+  for (const auto& v : *it) {
+    if (!v.is_number()) return Quaternion(1, 0, 0, 0);
+  }
+  return math::Euler((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+}
+
 void Template::Validate(Scene& scene) const {
   GameObject* root = BuildStaged(scene, nullptr);
   scene.DiscardStaged(root);

@@ -22,6 +22,8 @@ class Template {
   /// Content-relative path ("templates/zombie.json").
   const std::string& Path() const { return path_; }
   const nlohmann::json& Json() const { return json_; }
+  /// The rotation the file gives its root object (identity when it gives none).
+  Quaternion RootRotation() const;
 
   /// Builds a live instance; its creation calls run before this returns. Null (and an error
   /// in the log) if the file does not build.

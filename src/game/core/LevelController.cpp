@@ -1,0 +1,20 @@
+#include "game/core/LevelController.h"
+
+#include "game/core/StageController.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(LevelController);
+
+void LevelController::Load(ContentReader& r) {
+  r.Read("skybox", skybox);
+  r.Read("fogColor", fogColor);
+  r.Read("stages", stages);
+}
+
+StageController* LevelController::Stage(int number) const {
+  if (number < 0 || number >= static_cast<int>(stages.size())) return nullptr;
+  return stages[static_cast<size_t>(number)].Get();
+}
+
+}  // namespace scrap

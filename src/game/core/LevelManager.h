@@ -1,0 +1,45 @@
+// The player's place in the endless road: current level and stage, the list of level objects,
+// and saving and restoring that place.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Spline.h"
+
+namespace scrap {
+
+class LevelController;
+
+/// One per scene; every level object is a child of its transform. Registers itself as
+/// MainManager's levelManager at creation.
+class LevelManager : public Component {
+ public:
+  int currentLevel = 0;
+  int currentStage = 0;
+  /// Level objects by level number; entry 0 is empty.
+  std::vector<Ref<LevelController>> levelList;
+  float skyboxChangeTime = 2.0f;
+  float carBaseY = 2.26f;
+  Ref<Transform> checkPoint;
+  TemplateRef levelTemplate;
+
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+
+  /// (next level number, next stage number).
+  std::pair<int, int> GetNextLevel() const;
+  /// The entry that is the current level (see the list rules), or null.
+  LevelController* CurrentLevelController() const;
+  /// The track spline of the current stage, or null.
+  SplineComputer* GetCurrentSpline() const;
+  void SaveLevel();
+  /// Reads level and stage (0 means level 1, stage 1).
+  void LoadLevel();
+
+ private:
+  void CollectLevels();
+};
+
+}  // namespace scrap

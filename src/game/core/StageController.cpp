@@ -1,0 +1,67 @@
+#include "game/core/StageController.h"
+
+#include "game/core/EventManager.h"
+#include "game/track/SpawnPoint.h"
+#include "platform/Pool.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(StageController);
+
+void StageController::Load(ContentReader& r) { r.Read("spawnerParent", spawnerParent); }
+
+void StageController::Awake() {
+  CollectSpawnPoints();
+  spline = gameObject()->GetComponent<SplineComputer>();
+  SetSpawnPointsActive(false);
+}
+
+void StageController::CollectSpawnPoints() {
+  std::vector<SpawnPoint*> found;
+  gameObject()->GetComponentsInChildren<SpawnPoint>(found, true);
+  spawnPoints.assign(found.begin(), found.end());
+}
+
+void StageController::SetSpawnPointsActive(bool active) {
+  for (auto& p : spawnPoints) {
+    if (SpawnPoint* s = p.Get()) s->gameObject()->SetActive(active);
+  }
+}
+
+void StageController::Init(bool) {
+  if (!subscribed_) {
+    EventManager::OnLevelStart += GameAction::Bind(this, &StageController::LevelStart);
+    EventManager::OnRestart += GameAction::Bind(this, &StageController::LevelRestart);
+    EventManager::OnLevelEnd += GameAction::Bind(this, &StageController::LevelFinish);
+    subscribed_ = true;
+  }
+}
+
+void StageController::Deactivate() {
+  EventManager::OnLevelStart -= GameAction::Bind(this, &StageController::LevelStart);
+  EventManager::OnRestart -= GameAction::Bind(this, &StageController::LevelRestart);
+  EventManager::OnLevelEnd -= GameAction::Bind(this, &StageController::LevelFinish);
+  subscribed_ = false;
+}
+
+void StageController::OnDisable() { Deactivate(); }
+void StageController::OnDestroy() { Deactivate(); }
+
+void StageController::RefreshSpawners() {
+  if (spawnPoints.empty()) CollectSpawnPoints();
+  SetSpawnPointsActive(false);
+}
+
+void StageController::LevelStart() { SetSpawnPointsActive(true); }
+
+void StageController::LevelRestart() {
+  SetSpawnPointsActive(false);
+  Pool::DespawnAll();
+}
+
+void StageController::LevelFinish() {
+  SetSpawnPointsActive(false);
+  Pool::DespawnAll();
+}
+
+}  // namespace scrap

@@ -1,0 +1,48 @@
+// One stage of a level: its track spline, its spawn points and the event handlers that wake
+// and reset them.
+#pragma once
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Spline.h"
+
+namespace scrap {
+
+class SpawnPoint;
+
+/// On a stage's spline object. Current between Init and Deactivate.
+class StageController : public Component {
+ public:
+  /// Parent of the spawn points populated for this stage.
+  Ref<Transform> spawnerParent;
+  /// Every spawn point under the stage, inactive ones included.
+  std::vector<Ref<SpawnPoint>> spawnPoints;
+  /// The track spline on this stage's own object.
+  Ref<SplineComputer> spline;
+
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  /// Makes this the current stage: its handlers listen to the level events.
+  void Init(bool initial);
+  /// Releases the stage.
+  void Deactivate();
+  /// Collects spawn points again if none are known, and puts them all to sleep.
+  void RefreshSpawners();
+
+  void LevelStart();
+  void LevelRestart();
+  void LevelFinish();
+
+  bool IsCurrent() const { return subscribed_; }
+
+ private:
+  void CollectSpawnPoints();
+  void SetSpawnPointsActive(bool active);
+  bool subscribed_ = false;
+};
+
+}  // namespace scrap

@@ -1,0 +1,24 @@
+// A trigger volume that follows the car: ahead of it, it wakes spawn points; behind it, as a
+// deactivator, it returns enemies that fell behind to the pool.
+#pragma once
+
+#include "platform/Engine.h"
+
+namespace scrap {
+
+/// Follows the car at the offset it had before its first frame.
+class SpawnActivator : public Component {
+ public:
+  bool deactivator = false;
+  Vector3 offset{0};
+  Vector3 newVector{0};
+  /// What it follows (the car's transform); set in content or by the car.
+  Ref<Transform> car;
+
+  void Load(ContentReader& reader) override;
+  void Start() override;
+  void FixedUpdate() override;
+  void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace scrap
