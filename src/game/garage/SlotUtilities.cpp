@@ -33,6 +33,20 @@ Direction DirectionOf(const Slot* anchor, const Slot* other) {
   return Direction::Down;
 }
 
+// The piece a free cell on this side of a body block may take besides another block.
+int32_t EdgePieceBit(Direction d) {
+  switch (d) {
+    case Direction::Up:
+      return Bits(MountType::Top);
+    case Direction::Right:
+      return Bits(MountType::Front);
+    case Direction::Left:
+      return Bits(MountType::Rear);
+    default:
+      return 0;
+  }
+}
+
 bool HoldsBlock(const Slot* s) {
   return s->moduleInserted && s->moduleInserted->mountType == MountType::Middle;
 }
@@ -175,15 +189,7 @@ void SlotUtilities::UpdateNeighbours(Slot* slot, const Module* module) {
     for (Slot* n : FourNeighbours(slot)) {
       Direction d = DirectionOf(slot, n);
       if (!n->moduleInserted) {
-        if (n->typesPlaceable == 0) continue;
-        if (d == Direction::Up) {
-          n->Grant(Bits(MountType::Top));
-        } else if (d == Direction::Right) {
-          n->Grant(Bits(MountType::Front));
-        } else if (d == Direction::Left) {
-          n->Grant(Bits(MountType::Rear));
-        }
-        n->Grant(kMiddle);
+        if (n->typesPlaceable != 0) n->Grant(EdgePieceBit(d) | kMiddle);
       } else if (HoldsBlock(n)) {
         if (d == Direction::Up) n->Withdraw(kWheel);        // a block under it: no wheel there
         if (d == Direction::Down) slot->Withdraw(kWheel);   // and none on this one either
@@ -204,15 +210,7 @@ void SlotUtilities::RevertNeighbours(Slot* slot, const Module* module) {
     for (Slot* n : FourNeighbours(slot)) {
       Direction d = DirectionOf(slot, n);
       if (!n->moduleInserted) {
-        if (n->typesPlaceable == 0) continue;
-        if (d == Direction::Up) {
-          n->Withdraw(Bits(MountType::Top));
-        } else if (d == Direction::Right) {
-          n->Withdraw(Bits(MountType::Front));
-        } else if (d == Direction::Left) {
-          n->Withdraw(Bits(MountType::Rear));
-        }
-        n->Withdraw(kMiddle);
+        if (n->typesPlaceable != 0) n->Withdraw(EdgePieceBit(d) | kMiddle);
       } else if (HoldsBlock(n) && d == Direction::Up) {
         n->Grant(kWheel);
       }
