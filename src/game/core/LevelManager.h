@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Render.h"
 #include "platform/Spline.h"
 
 namespace scrap {
@@ -24,6 +25,9 @@ class LevelManager : public Component {
   float carBaseY = 2.26f;
   Ref<Transform> checkPoint;
   TemplateRef levelTemplate;
+  /// The working sky: a copy of the current level's sky whose two gradient colours blend.
+  std::shared_ptr<Material> newSky;
+  float lerper = 0.0f;
 
   void Load(ContentReader& reader) override;
   void Awake() override;
@@ -38,8 +42,17 @@ class LevelManager : public Component {
   /// Reads level and stage (0 means level 1, stage 1).
   void LoadLevel();
 
+  /// Makes a copy of the current level's sky the scene's sky, with that level's fog.
+  void PrepareSkybox();
+  /// Gives a generated level a random colour pattern whose fog differs from the level before.
+  void AssignColorPattern(LevelController& level);
+  /// Fog switches at once; the working sky's two gradient colours blend over skyboxChangeTime.
+  void ChangeSkybox(std::shared_ptr<Material> matFrom, std::shared_ptr<Material> matTo,
+                    const Color& fogColor);
+
  private:
   void CollectLevels();
+  Sequence BlendSky(std::shared_ptr<Material> from, std::shared_ptr<Material> to);
 };
 
 }  // namespace scrap

@@ -27,8 +27,20 @@ void ProceduralManager::Load(ContentReader& r) {
   r.Read("bomberPackRandomAdd", bomberPackRandomAdd);
   r.Read("randomRewardItems", randomRewardItems);
   r.Read("moneyRewardItem", moneyRewardItem);
+  r.Read("colorPatterns", colorPatterns);
   if (maxSpawnPoints.size() != spawnPoints.size()) {
     r.Fail("spawnPoints and maxSpawnPoints need one entry per kind");
+  }
+}
+
+void ContentValue<ColorPattern>::Parse(ContentReader& r, const nlohmann::json& v, ColorPattern& out) {
+  if (!v.is_object() || !v.contains("material") || !v.contains("fogColor")) {
+    r.Fail("a colour pattern is {\"material\": ..., \"fogColor\": ...}");
+  }
+  ContentValue<std::shared_ptr<Material>>::Parse(r, v["material"], out.material);
+  ContentValue<Color>::Parse(r, v["fogColor"], out.fogColor);
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it.key() != "material" && it.key() != "fogColor") r.Fail("unknown colour pattern field \"" + it.key() + "\"");
   }
 }
 

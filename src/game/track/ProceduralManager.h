@@ -7,11 +7,22 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Render.h"
 #include "platform/Spline.h"
 
 namespace scrap {
 
 class StageController;
+
+/// A sky and the fog colour that goes with it, for generated levels.
+struct ColorPattern {
+  std::shared_ptr<Material> material;
+  Color fogColor;
+};
+template <>
+struct ContentValue<ColorPattern> {
+  static void Parse(ContentReader& r, const nlohmann::json& v, ColorPattern& out);
+};
 
 /// One per scene; registers itself as MainManager's proceduralManager at creation. Every curve
 /// is evaluated at the current level number.
@@ -33,6 +44,7 @@ class ProceduralManager : public Component {
   /// Item asset names of the reward items and of the money reward item.
   std::vector<std::string> randomRewardItems;
   std::string moneyRewardItem;
+  std::vector<ColorPattern> colorPatterns;
 
   void Load(ContentReader& reader) override;
   void Awake() override;

@@ -1,0 +1,45 @@
+#include "game/core/GradiantSkybox.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(GradiantSkybox);
+
+void GradiantSkybox::Load(ContentReader& r) {
+  r.Read("spaceMaterial", spaceMaterial);
+  r.Read("topDuration", topDuration);
+  r.Read("topColorAnimationCurve", topColorAnimationCurve);
+  r.Read("bottomDuration", bottomDuration);
+  r.Read("bottomColorAnimationCurve", bottomColorAnimationCurve);
+  r.Read("topAndBottom", topAndBottom);
+  if (topDuration <= 0 || bottomDuration <= 0) r.Fail("durations must be above 0");
+}
+
+void GradiantSkybox::Update() {
+  if (!spaceMaterial) return;
+  UpdateChannel({topDuration, topColorAnimationCurve, topCounter, topCurrentLerpTime,
+                 topOriginalColor, topDesiredColor, "_Color2"});
+  if (topAndBottom) {
+    UpdateChannel({bottomDuration, bottomColorAnimationCurve, bottomCounter, bottomCurrentLerpTime,
+                   bottomOriginalColor, bottomDesiredColor, "_Color1"});
+  }
+}
+
+void GradiantSkybox::UpdateChannel(Channel c) {
+  c.lerpTime += Time::DeltaTime();
+  if (c.lerpTime > c.duration) c.lerpTime = 0.0f;
+  if (c.counter <= Time::GameTime()) {
+    c.original = spaceMaterial->GetColor(c.property);
+    const float red = Random::Value();
+    const float green = Random::Value();
+    const float blue = Random::Value();
+    c.desired = {red, green, blue, 1.0f};
+    c.counter = Time::GameTime() + c.duration;
+  }
+  const float w = math::Clamp01(c.curve.Evaluate(c.lerpTime / c.duration));
+  const Color& o = c.original;
+  const Color& d = c.desired;
+  spaceMaterial->SetColor(c.property, {o.r + (d.r - o.r) * w, o.g + (d.g - o.g) * w,
+                                       o.b + (d.b - o.b) * w, o.a + (d.a - o.a) * w});
+}
+
+}  // namespace scrap
