@@ -16,4 +16,6 @@ void Slot::Load(ContentReader& r) {
   r.Read("neighbor_DOWN", neighbor_DOWN);
 }
 
+void Slot::Awake() { img = gameObject()->GetComponent<Image>(); }
+
 }  // namespace scrap
