@@ -40,7 +40,8 @@ void Module::SelectableOff() {
 }
 
 void Module::LoadModule(Slot* slot, int id) {
-  SlotManager* manager = MainManager::Instance() ? MainManager::Instance()->slotManager.Get() : nullptr;
+  SlotManager* manager =
+      MainManager::Instance() ? MainManager::Instance()->slotManager.Get() : nullptr;
   if (!slot || !manager) return;
   AssignID(id);
   manager->CheckPlaceability(slot, this, size);  // gathers the cells; the answer is not used
@@ -55,7 +56,9 @@ void Module::ReturnToInventory() {
   gameObject()->GetScene()->Destroy(gameObject());
 }
 
-void Module::Discard() { gameObject()->GetScene()->Destroy(gameObject()); }
+void Module::Discard() {
+  gameObject()->GetScene()->Destroy(gameObject());
+}
 
 Color Module::VisualColor() const {
   const Image* img = imgVisual.Get();

@@ -26,8 +26,8 @@ void ModuleSorter::SortInHeirarchy(Module* module) {
 }
 
 Transform* ModuleSorter::GetModuleParent(const Module* module) const {
-  Transform* layer = module && module->mountType == MountType::Wheel ? middleParent.Get()
-                                                                     : frontParent.Get();
+  Transform* layer =
+      module && module->mountType == MountType::Wheel ? middleParent.Get() : frontParent.Get();
   return layer ? layer : transform();
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/core/StoredPrefs.h"
 #include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
 #include "game/garage/GridHelper.h"
 #include "game/garage/InventoryManager.h"
 #include "game/garage/Module.h"
@@ -304,7 +304,8 @@ std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot
   const int row = coreSlot->GridPosition.y;
   if (column >= 0 && column < GridColumns() && column < SlotManager::kColumns && row >= 0 &&
       row < SlotManager::kRows) {
-    if (Slot* right = manager.slotsCoords[static_cast<size_t>(column)][static_cast<size_t>(row)].Get()) {
+    if (Slot* right =
+            manager.slotsCoords[static_cast<size_t>(column)][static_cast<size_t>(row)].Get()) {
       cells.push_back(right);
     }
   }
@@ -464,8 +465,8 @@ Sequence SlotManager::LoadSequence() {
   // Arrays written by another build may not match this grid: read only what both have.
   if (modules.size() != slotList.size() || (!sides.empty() && sides.size() != slotList.size())) {
     Log::Warning("Saved loadout has " + std::to_string(modules.size()) + " and " +
-                 std::to_string(sides.size()) + " entries for " +
-                 std::to_string(slotList.size()) + " slots; extra entries are skipped");
+                 std::to_string(sides.size()) + " entries for " + std::to_string(slotList.size()) +
+                 " slots; extra entries are skipped");
   }
   MainManager* main = MainManager::Instance();
   InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;

@@ -107,6 +107,7 @@ class SlotManager : public Component {
 
 /// The cells the cabin core opens to body blocks: its left neighbour, the cells of the row
 /// below it, and the cell right of its lower row.
-std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot, const Module* core);
+std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot,
+                                      const Module* core);
 
 }  // namespace scrap

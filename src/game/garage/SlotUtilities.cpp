@@ -185,8 +185,8 @@ void SlotUtilities::UpdateNeighbours(Slot* slot, const Module* module) {
         }
         n->Grant(kMiddle);
       } else if (HoldsBlock(n)) {
-        if (d == Direction::Up) n->Withdraw(kWheel);        // a block under it: no wheel there
-        if (d == Direction::Down) slot->Withdraw(kWheel);   // and none on this one either
+        if (d == Direction::Up) n->Withdraw(kWheel);       // a block under it: no wheel there
+        if (d == Direction::Down) slot->Withdraw(kWheel);  // and none on this one either
       }
     }
   } else if (module->mountType == MountType::Core) {

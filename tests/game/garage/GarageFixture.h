@@ -61,7 +61,8 @@ class GarageFixture {
     scene.Activate(root);
   }
 
-  Module* MakeModule(MountType type, Vector2Int size = {1, 1}, int id = 5, bool doubleSlotted = false) {
+  Module* MakeModule(MountType type, Vector2Int size = {1, 1}, int id = 5,
+                     bool doubleSlotted = false) {
     GameObject* go = scene.CreateObject("Module", sorter->GetModuleParent(nullptr));
     go->AddComponent<Image>();
     auto* m = go->AddComponent<Module>();

@@ -74,10 +74,8 @@ TEST_F(GarageUiTest, WheelsAndSideModulesRaiseTheCellsAboveTheBlocks) {
   };
   const Case cases[] = {
       {MountType::Wheel, {1, 1}, 2, {14}},  // on 23 the core beside it lacks Wheel
-      {MountType::Side, {1, 1}, 2, {14, 23}},
-      {MountType::Top, {1, 1}, 0, {33}},
-      {MountType::Core, {2, 1}, 0, {}},
-      {MountType::None, {1, 1}, 0, {}},
+      {MountType::Side, {1, 1}, 2, {14, 23}}, {MountType::Top, {1, 1}, 0, {33}},
+      {MountType::Core, {2, 1}, 0, {}},       {MountType::None, {1, 1}, 0, {}},
   };
   for (const Case& c : cases) {
     Module* m = MakeModule(c.type, c.size);
