@@ -16,12 +16,15 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
+#include "platform/engine/Overlay2D.h"
 
 namespace scrap {
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  g_stop = 1;
+}
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr const char* kMainScene = "scenes/main.json";
@@ -69,9 +72,9 @@ int RunApp(int argc, char** argv) {
   Random::InitState(seed);
   Log::Info("random seed " + std::to_string(seed));
 
-  std::string contentDir =
-      options.contentDir.empty() ? DataFolder::DefaultContentDir(argc > 0 ? argv[0] : nullptr)
-                                 : options.contentDir;
+  std::string contentDir = options.contentDir.empty()
+                               ? DataFolder::DefaultContentDir(argc > 0 ? argv[0] : nullptr)
+                               : options.contentDir;
   if (!std::filesystem::is_directory(contentDir)) {
     std::cerr << "scrapline: content folder " << contentDir << " does not exist\n";
     return 1;
@@ -94,9 +97,12 @@ int RunApp(int argc, char** argv) {
         windowOptions.height = options.height;
         window = CreateWindowRenderer(scene, windowOptions);
         if (!window) {
-          std::cerr << "scrapline: no window or OpenGL ES 3.0 context (see the log); try --headless\n";
+          std::cerr
+              << "scrapline: no window or OpenGL ES 3.0 context (see the log); try --headless\n";
           return 1;
         }
+        // The UI writes its triangles here and the renderer draws them over the 3D view.
+        if (!scene.GetSubsystem<Overlay2D>()) scene.AddSubsystem<Overlay2D>();
       }
       if (!library.GetTemplate(kMainScene).Instantiate(scene)) {
         std::cerr << "scrapline: " << kMainScene << " did not build\n";

@@ -27,7 +27,8 @@ bool Lookup(std::string_view name, MountType& out) {
 
 void ContentValue<MountType>::Parse(ContentReader& r, const nlohmann::json& v, MountType& out) {
   if (v.is_string()) {
-    if (!Lookup(v.get<std::string>(), out)) r.Fail("unknown mount type \"" + v.get<std::string>() + "\"");
+    if (!Lookup(v.get<std::string>(), out))
+      r.Fail("unknown mount type \"" + v.get<std::string>() + "\"");
     return;
   }
   if (!v.is_number_integer()) r.Fail("expected a mount type name");

@@ -20,7 +20,9 @@ enum class MountType : int32_t {
 };
 
 /// The bit value of a mount type, for mask arithmetic.
-constexpr int32_t Bits(MountType t) { return static_cast<int32_t>(t); }
+constexpr int32_t Bits(MountType t) {
+  return static_cast<int32_t>(t);
+}
 
 /// A module's class, which the upgrade offer maps to an offer kind.
 enum class ClassType : int32_t { None = 0, Attack = 1, Defense = 2, Speed = 3, Body = 4 };

@@ -11,10 +11,10 @@ namespace scrap {
 /// An item and level. Its asset name ends in a separator and the level digit; the name without
 /// those two characters is the item's family, shared by all its levels.
 struct InventoryItemSO {
-  std::string name;       // asset name, e.g. "Cannon_2"
-  TemplateRef prefab;     // the module UI object made from this item
-  std::string sprite;     // icon image path in the content folder
-  std::string itemName;   // display name, also the key of lookups by name
+  std::string name;           // asset name, e.g. "Cannon_2"
+  TemplateRef prefab;         // the module UI object made from this item
+  std::string sprite;         // icon image path in the content folder
+  std::string itemName;       // display name, also the key of lookups by name
   std::string nextLevelItem;  // asset name of the next level, "" at the top level
   int upgradeCost = 0;
   bool isMoney = false;

@@ -21,11 +21,27 @@ void Module::Load(ContentReader& r) {
   r.Read("prefabToSpawn", prefabToSpawn);
   r.Read("doubleSlotted", doubleSlotted);
   r.Read("hoverWheel", hoverWheel);
+  r.Read("imgFunctional", imgFunctional);
+  r.Read("imgVisual", imgVisual);
   if (size.x < 1 || size.y < 1) r.Fail("a module covers at least one cell each way");
 }
 
+void Module::Awake() {
+  if (!imgFunctional) imgFunctional = gameObject()->GetComponent<Image>();
+  if (!imgVisual) imgVisual = imgFunctional;
+}
+
+void Module::SelectableOn() {
+  if (Image* img = imgFunctional.Get()) img->raycastTarget = true;
+}
+
+void Module::SelectableOff() {
+  if (Image* img = imgFunctional.Get()) img->raycastTarget = false;
+}
+
 void Module::LoadModule(Slot* slot, int id) {
-  SlotManager* manager = MainManager::Instance() ? MainManager::Instance()->slotManager.Get() : nullptr;
+  SlotManager* manager =
+      MainManager::Instance() ? MainManager::Instance()->slotManager.Get() : nullptr;
   if (!slot || !manager) return;
   AssignID(id);
   manager->CheckPlaceability(slot, this, size);  // gathers the cells; the answer is not used
@@ -40,14 +56,26 @@ void Module::ReturnToInventory() {
   gameObject()->GetScene()->Destroy(gameObject());
 }
 
-void Module::Discard() { gameObject()->GetScene()->Destroy(gameObject()); }
+void Module::Discard() {
+  gameObject()->GetScene()->Destroy(gameObject());
+}
+
+Color Module::VisualColor() const {
+  const Image* img = imgVisual.Get();
+  return img ? img->color : visualColor_;
+}
+
+void Module::SetVisualColor(const Color& color) {
+  if (Image* img = imgVisual.Get()) img->color = color;
+  visualColor_ = color;
+}
 
 void Module::ColorDisconnected(const Color& color) {
-  if (!SameColor(visualColor_, color)) visualColor_ = color;
+  if (!SameColor(VisualColor(), color)) SetVisualColor(color);
 }
 
 void Module::ColorRevert() {
-  if (!SameColor(visualColor_, Color::White())) visualColor_ = Color::White();
+  if (!SameColor(VisualColor(), Color::White())) SetVisualColor(Color::White());
 }
 
 }  // namespace scrap

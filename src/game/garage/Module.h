@@ -4,6 +4,7 @@
 
 #include "game/garage/GarageTypes.h"
 #include "platform/Engine.h"
+#include "platform/UI.h"
 
 namespace scrap {
 
@@ -26,11 +27,20 @@ class Module : public Component {
   bool doubleSlotted = false;
   /// The module counts as a wheel for the car's wheel list.
   bool hoverWheel = false;
+  /// The image that receives the pointer (the module's own image when left empty).
+  Ref<Image> imgFunctional;
+  /// The image tinted while disconnected; imgFunctional when left empty.
+  Ref<Image> imgVisual;
   bool snapToSlot = false;
   Ref<GameObject> targetSlot;
   Ref<Slot> lastSlot;
 
   void Load(ContentReader& reader) override;
+  void Awake() override;
+
+  /// imgFunctional receives / ignores the pointer.
+  void SelectableOn();
+  void SelectableOff();
 
   int itemID() const { return itemID_; }
   void AssignID(int id) { itemID_ = id; }
@@ -46,14 +56,17 @@ class Module : public Component {
   /// Destroys the module's object (after an upgrade replaced it).
   void Discard();
 
-  /// Tint for "not connected to the cabin core"; ColorRevert goes back to white.
+  /// Tints imgVisual for "not connected to the cabin core"; ColorRevert goes back to white.
   void ColorDisconnected(const Color& color);
   void ColorRevert();
-  const Color& VisualColor() const { return visualColor_; }
+  /// imgVisual's colour (white for a module without an image).
+  Color VisualColor() const;
 
  private:
+  void SetVisualColor(const Color& color);
+
   int itemID_ = 0;
-  Color visualColor_ = Color::White();
+  Color visualColor_ = Color::White();  // stands in for the image on image-less modules
 };
 
 /// Colours count as equal when the squared differences of r, g, b and a sum below 1e-10.

@@ -16,4 +16,8 @@ void Slot::Load(ContentReader& r) {
   r.Read("neighbor_DOWN", neighbor_DOWN);
 }
 
+void Slot::Awake() {
+  img = gameObject()->GetComponent<Image>();
+}
+
 }  // namespace scrap

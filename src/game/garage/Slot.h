@@ -4,6 +4,7 @@
 
 #include "game/garage/GarageTypes.h"
 #include "platform/Engine.h"
+#include "platform/UI.h"
 
 namespace scrap {
 
@@ -24,8 +25,12 @@ class Slot : public Component {
   Ref<Slot> neighbor_RIGHT;
   Ref<Slot> neighbor_LEFT;
   Ref<Slot> neighbor_DOWN;
+  /// The cell's own image: transparent at rest, it pulses while a compatible module is dragged.
+  Ref<Image> img;
 
   void Load(ContentReader& reader) override;
+  /// Fetches the image on the slot's own object.
+  void Awake() override;
 
   /// True when moduleType is not 0 and all of its bits are placeable here.
   bool CheckSlot(int32_t moduleType) const {

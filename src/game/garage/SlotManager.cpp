@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-#include "game/core/StoredPrefs.h"
 #include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
 #include "game/garage/GridHelper.h"
 #include "game/garage/InventoryManager.h"
 #include "game/garage/Module.h"
+#include "game/garage/ModuleSorter.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotUtilities.h"
+#include "platform/Tween.h"
 
 namespace scrap {
 
@@ -30,10 +32,97 @@ void SlotManager::Load(ContentReader& r) {
   r.Read("disconnectedColor", disconnectedColor);
   r.Read("cabinModulePrefab", cabinModulePrefab);
   r.Read("slotGrid", slotGrid);
+  r.Read("slotCanvas", slotCanvas);
+  r.Read("moduleSorter", moduleSorter);
 }
 
 void SlotManager::Awake() {
   CollectSlots();
+  dumpHook_ = ScriptHooks::AddDump("garage", [this] { return Dump(); });
+}
+
+void SlotManager::OnDestroy() {
+  if (dumpHook_ != 0) ScriptHooks::Remove(dumpHook_);
+  dumpHook_ = 0;
+}
+
+nlohmann::json SlotManager::Dump() const {
+  nlohmann::json modules = nlohmann::json::array();
+  for (size_t i = 0; i < slotList.size(); ++i) {
+    const Slot* s = slotList[i].Get();
+    if (!s || (!s->moduleInserted && !s->sideModuleInserted)) continue;
+    const Module* main = s->moduleInserted.Get();
+    const Module* side = s->sideModuleInserted.Get();
+    modules.push_back({{"slot", i},
+                       {"main", main ? (main->IsCore() ? -1 : main->itemID()) : 0},
+                       {"side", side ? side->itemID() : 0}});
+  }
+  nlohmann::json disconnected = nlohmann::json::array();
+  for (const auto& ref : disconnectedSlots) {
+    if (const Slot* s = ref.Get()) disconnected.push_back(s->Number());
+  }
+  const Slot* core = CoreSlot();
+  return {{"slots", slotList.size()},
+          {"coreSlot", core ? core->Number() : -1},
+          {"modules", modules},
+          {"disconnected", disconnected}};
+}
+
+Color SlotManager::SlotBaseColor() const {
+  const Slot* first = slotList.empty() ? nullptr : slotList.front().Get();
+  const Image* img = first ? first->img.Get() : nullptr;
+  return img ? img->color : Color{1, 1, 1, 0};
+}
+
+void SlotManager::HighlightCompatible(const Module* module) {
+  if (!module) return;
+  const Color base = SlotBaseColor();
+  if (Canvas* canvas = slotCanvas.Get();
+      canvas && (module->mountType == MountType::Side || module->mountType == MountType::Wheel)) {
+    canvas->sortingOrder = kDragSortingOrder;
+  }
+  const Color pulse{base.r, base.g, base.b, kHighlightAlpha};
+  for (Slot* s : CompatibleSlots(module)) {
+    Image* img = s->img.Get();
+    if (!img) continue;
+    Tweens::To(
+        img, [img] { return img->color; }, [img](const Color& c) { img->color = c; }, pulse,
+        kHighlightSeconds)
+        .SetLoops(-1, LoopType::Yoyo);
+  }
+}
+
+void SlotManager::StopHighlight() {
+  if (Canvas* canvas = slotCanvas.Get(); canvas && canvas->sortingOrder != 0) {
+    canvas->sortingOrder = 0;
+  }
+  const Color base = SlotBaseColor();
+  const Color rest{base.r, base.g, base.b, 0.0f};
+  for (auto& ref : slotList) {
+    Slot* s = ref.Get();
+    Image* img = s ? s->img.Get() : nullptr;
+    if (!img || !Tweens::IsTweening(img)) continue;
+    Tweens::Kill(img);
+    img->color = rest;
+  }
+}
+
+void SlotManager::ModulesSelectableOn(const Module* excludeModule) {
+  ModuleSorter* sorter = moduleSorter.Get();
+  if (!sorter) return;
+  std::vector<Module*> modules;
+  sorter->gameObject()->GetComponentsInChildren<Module>(modules, true);
+  for (Module* m : modules) {
+    if (m != excludeModule) m->SelectableOn();
+  }
+}
+
+void SlotManager::ModulesSelectableOff() {
+  ModuleSorter* sorter = moduleSorter.Get();
+  if (!sorter) return;
+  std::vector<Module*> modules;
+  sorter->gameObject()->GetComponentsInChildren<Module>(modules, true);
+  for (Module* m : modules) m->SelectableOff();
 }
 
 void SlotManager::CollectSlots() {
@@ -215,7 +304,8 @@ std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot
   const int row = coreSlot->GridPosition.y;
   if (column >= 0 && column < GridColumns() && column < SlotManager::kColumns && row >= 0 &&
       row < SlotManager::kRows) {
-    if (Slot* right = manager.slotsCoords[static_cast<size_t>(column)][static_cast<size_t>(row)].Get()) {
+    if (Slot* right =
+            manager.slotsCoords[static_cast<size_t>(column)][static_cast<size_t>(row)].Get()) {
       cells.push_back(right);
     }
   }
@@ -344,14 +434,28 @@ void SlotManager::LoadSlots() {
   if (gameObject()->ActiveInHierarchy()) StartSequence(LoadSequence());
 }
 
+Module* SlotManager::LoadModuleFrom(const Template& prefab, Slot* slot, int id) {
+  Scene& scene = *gameObject()->GetScene();
+  ModuleSorter* sorter = moduleSorter.Get();
+  GameObject* go = prefab.Instantiate(scene, sorter ? sorter->transform() : nullptr);
+  Module* m = go ? go->GetComponent<Module>() : nullptr;
+  if (!m) {
+    if (go) {
+      Log::Warning("Template " + prefab.Path() + " has no Module; not loaded onto the grid");
+      scene.Destroy(go);
+    }
+    return nullptr;
+  }
+  m->LoadModule(slot, id);
+  if (sorter) sorter->SortInHeirarchy(m);
+  return m;
+}
+
 Sequence SlotManager::LoadSequence() {
   co_await EndOfFrame();
-  Scene& scene = *gameObject()->GetScene();
   int coreSlot = Settings::GetInt("CabinModuleSlot");
   if (cabinModulePrefab && GetSlotByNumber(coreSlot)) {
-    if (GameObject* go = cabinModulePrefab.Get()->Instantiate(scene)) {
-      if (Module* core = go->GetComponent<Module>()) core->LoadModule(GetSlotByNumber(coreSlot), 0);
-    }
+    LoadModuleFrom(*cabinModulePrefab.Get(), GetSlotByNumber(coreSlot), 0);
   } else {
     Log::Warning("Saved cabin slot " + std::to_string(coreSlot) + " is not on the grid");
   }
@@ -361,8 +465,8 @@ Sequence SlotManager::LoadSequence() {
   // Arrays written by another build may not match this grid: read only what both have.
   if (modules.size() != slotList.size() || (!sides.empty() && sides.size() != slotList.size())) {
     Log::Warning("Saved loadout has " + std::to_string(modules.size()) + " and " +
-                 std::to_string(sides.size()) + " entries for " +
-                 std::to_string(slotList.size()) + " slots; extra entries are skipped");
+                 std::to_string(sides.size()) + " entries for " + std::to_string(slotList.size()) +
+                 " slots; extra entries are skipped");
   }
   MainManager* main = MainManager::Instance();
   InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;
@@ -374,13 +478,7 @@ Sequence SlotManager::LoadSequence() {
                    std::to_string(slotIndex) + ", which is not in the item table; skipped");
       return;
     }
-    GameObject* go = item->prefab.Get()->Instantiate(scene);
-    Module* m = go ? go->GetComponent<Module>() : nullptr;
-    if (!m) {
-      if (go) scene.Destroy(go);
-      return;
-    }
-    m->LoadModule(slotList[slotIndex].Get(), id);
+    LoadModuleFrom(*item->prefab.Get(), slotList[slotIndex].Get(), id);
   };
   for (size_t i = 0; i < slotList.size(); ++i) {
     if (!slotList[i]) continue;

@@ -8,10 +8,12 @@
 
 #include "game/garage/GarageTypes.h"
 #include "platform/Engine.h"
+#include "platform/UI.h"
 
 namespace scrap {
 
 class Module;
+class ModuleSorter;
 class Slot;
 
 /// One per scene, reached through MainManager::Instance()->slotManager.
@@ -32,9 +34,28 @@ class SlotManager : public Component {
   std::vector<Ref<Slot>> disconnectedSlots;
   /// The grid-layout object whose children are the slot cells.
   Ref<Transform> slotGrid;
+  /// Draws the slot cells; raised to 2 while a side module or wheel is dragged so the cells
+  /// show above the placed blocks.
+  Ref<Canvas> slotCanvas;
+  /// Parent of every module UI object.
+  Ref<ModuleSorter> moduleSorter;
+
+  static constexpr float kHighlightAlpha = 0.5f;
+  static constexpr float kHighlightSeconds = 0.5f;
+  static constexpr int kDragSortingOrder = 2;
 
   void Load(ContentReader& reader) override;
   void Awake() override;
+  void OnDestroy() override;
+
+  /// Pulses the image of every slot where module could go (endless yoyo to half alpha).
+  void HighlightCompatible(const Module* module);
+  /// Ends every pulse: the slot images go back to fully transparent.
+  void StopHighlight();
+  /// Every module below moduleSorter receives the pointer again, except excludeModule.
+  void ModulesSelectableOn(const Module* excludeModule = nullptr);
+  /// Every module below moduleSorter ignores the pointer (the drag sees the cells under it).
+  void ModulesSelectableOff();
 
   /// Rebuilds slotList from the grid's children and slotsCoords from it.
   void CollectSlots();
@@ -74,10 +95,19 @@ class SlotManager : public Component {
   std::vector<Ref<Slot>> GetDisconnectedPartsSlots() const;
   Sequence ConnectivityAtEndOfFrame();
   Sequence LoadSequence();
+  /// Builds a module from its template under the module layer and loads it onto slot.
+  Module* LoadModuleFrom(const Template& prefab, Slot* slot, int id);
+  /// The base colour of the highlight: the first slot image's colour.
+  Color SlotBaseColor() const;
+  /// Script dump: the core's slot, what is anchored where, the disconnected slots.
+  nlohmann::json Dump() const;
+
+  int dumpHook_ = 0;
 };
 
 /// The cells the cabin core opens to body blocks: its left neighbour, the cells of the row
 /// below it, and the cell right of its lower row.
-std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot, const Module* core);
+std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot,
+                                      const Module* core);
 
 }  // namespace scrap

@@ -191,8 +191,8 @@ void SlotUtilities::UpdateNeighbours(Slot* slot, const Module* module) {
       if (!n->moduleInserted) {
         if (n->typesPlaceable != 0) n->Grant(EdgePieceBit(d) | kMiddle);
       } else if (HoldsBlock(n)) {
-        if (d == Direction::Up) n->Withdraw(kWheel);        // a block under it: no wheel there
-        if (d == Direction::Down) slot->Withdraw(kWheel);   // and none on this one either
+        if (d == Direction::Up) n->Withdraw(kWheel);       // a block under it: no wheel there
+        if (d == Direction::Down) slot->Withdraw(kWheel);  // and none on this one either
       }
     }
   } else if (module->mountType == MountType::Core) {

@@ -11,9 +11,9 @@ using scrap::test::GarageFixture;
 
 namespace {
 
-constexpr int32_t M = Bits(MountType::Middle), SD = Bits(MountType::Side), W = Bits(MountType::Wheel),
-                  F = Bits(MountType::Front), R = Bits(MountType::Rear), T = Bits(MountType::Top),
-                  C = Bits(MountType::Core);
+constexpr int32_t M = Bits(MountType::Middle), SD = Bits(MountType::Side),
+                  W = Bits(MountType::Wheel), F = Bits(MountType::Front), R = Bits(MountType::Rear),
+                  T = Bits(MountType::Top), C = Bits(MountType::Core);
 
 class SlotGridTest : public ::testing::Test, public GarageFixture {
  protected:
@@ -38,7 +38,7 @@ TEST_F(SlotGridTest, PlacementRulesByMountType) {
     Vector2Int size;
     bool doubleSlotted;
     int slot;
-    int32_t mask;       // mask given to the slot before the check
+    int32_t mask;  // mask given to the slot before the check
     bool expected;
   };
   const Case cases[] = {
@@ -241,13 +241,17 @@ class LoadSlotsTest : public LoadoutTest {
   LoadSlotsTest() : library("/nonexistent") {
     const Template& core = library.AddTemplate(
         "templates/core.json",
-        nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Core", "size": [2, 1]}]})"));
+        nlohmann::json::parse(
+            R"({"components": [{"type": "Module", "mountType": "Core", "size": [2, 1]}]})"));
     const Template& block = library.AddTemplate(
-        "templates/block.json", nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Middle"}]})"));
+        "templates/block.json",
+        nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Middle"}]})"));
     const Template& wheel = library.AddTemplate(
-        "templates/wheel.json", nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Wheel"}]})"));
+        "templates/wheel.json",
+        nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Wheel"}]})"));
     const Template& top = library.AddTemplate(
-        "templates/top.json", nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Top"}]})"));
+        "templates/top.json",
+        nlohmann::json::parse(R"({"components": [{"type": "Module", "mountType": "Top"}]})"));
     manager->cabinModulePrefab.target = &core;
     inventory = scene.CreateObject("Inventory")->AddComponent<InventoryManager>();
     MainManager::Instance()->inventoryManager = inventory;
@@ -301,7 +305,8 @@ TEST_F(LoadSlotsTest, BadArraysAreReadDefensively) {
   };
   std::vector<int32_t> longer = Loadout({{23, 1}});
   longer.resize(90, 1);  // entries past the grid
-  std::vector<int32_t> shorter = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  std::vector<int32_t> shorter = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   const Case cases[] = {
       {"longer than the grid", longer, {}, 1},
       {"shorter than the grid", shorter, Loadout({}), 1},
@@ -317,7 +322,9 @@ TEST_F(LoadSlotsTest, BadArraysAreReadDefensively) {
     LogCapture log;
     manager->LoadSlots();
     EndFrame();
-    EXPECT_EQ(static_cast<int>(manager->GetModulesOfType(MountType::Middle).size()), c.expectedBlocks) << c.what;
+    EXPECT_EQ(static_cast<int>(manager->GetModulesOfType(MountType::Middle).size()),
+              c.expectedBlocks)
+        << c.what;
     EXPECT_NE(manager->CoreSlot(), nullptr) << c.what;
   }
 }
