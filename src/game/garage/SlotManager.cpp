@@ -430,6 +430,24 @@ void SlotManager::SaveSlots() {
   StoredPrefs::SetIntArray("SideModulesInserted", sides);
 }
 
+Module* SlotManager::PostUpgradeInsert(const Template& prefab, Slot* slot, int itemID) {
+  if (!slot) return nullptr;
+  ModuleSorter* sorter = moduleSorter.Get();
+  GameObject* go = prefab.Instantiate(*gameObject()->GetScene(), slot->transform()->Position(),
+                                      Quaternion(1, 0, 0, 0), sorter ? sorter->transform() : nullptr);
+  Module* module = go ? go->GetComponent<Module>() : nullptr;
+  if (!module) {
+    if (go) gameObject()->GetScene()->Destroy(go);
+    return nullptr;
+  }
+  module->AssignID(itemID);
+  if (sorter) module->transform()->SetParent(sorter->GetModuleParent(module), true);
+  CheckPlaceability(slot, module, module->size);  // gathers the cells; the answer is not used
+  SlotUtilities::SlotInsert(slot, module, false, true);
+  module->lastSlot = slot;
+  return module;
+}
+
 void SlotManager::LoadSlots() {
   if (gameObject()->ActiveInHierarchy()) StartSequence(LoadSequence());
 }

@@ -84,6 +84,9 @@ class SlotManager : public Component {
   void SaveSlots();
   /// Restores the loadout at the end of this frame.
   void LoadSlots();
+  /// Creates the module prefab of item itemID on slot as an upgrade of what was there, and
+  /// anchors it; null when the prefab holds no module.
+  Module* PostUpgradeInsert(const Template& prefab, Slot* slot, int itemID);
 
   /// The first slot holding the cabin core, or null.
   Slot* CoreSlot() const;

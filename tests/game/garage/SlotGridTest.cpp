@@ -339,3 +339,28 @@ TEST_F(LoadSlotsTest, CoreSlotOutsideTheGridIsSkippedWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoadSlotsTest, UpgradeByDragLeavesTheNewModuleWithTheSameMasks) {
+  Save(Loadout({{23, 1}, {22, 1}}), Loadout({}));
+  manager->LoadSlots();
+  EndFrame();
+  std::vector<int32_t> before;
+  for (Slot* s : slots) before.push_back(s->typesPlaceable);
+  Module* old = S(22)->moduleInserted.Get();
+  ASSERT_NE(old, nullptr);
+  SlotUtilities::SlotEject(S(22), old);  // dragged onto the upgrade panel
+  const Template& block = *inventory->itemsSO.Get(1)->prefab.Get();
+  Module* upgraded = manager->PostUpgradeInsert(block, S(22), 4);
+  ASSERT_NE(upgraded, nullptr);
+  EXPECT_EQ(S(22)->moduleInserted.Get(), upgraded);
+  EXPECT_EQ(upgraded->itemID(), 4);
+  EXPECT_EQ(upgraded->GetLastSlot(), S(22));
+  EXPECT_TRUE(upgraded->isInstalled);
+  std::vector<int32_t> after;
+  for (Slot* s : slots) after.push_back(s->typesPlaceable);
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
