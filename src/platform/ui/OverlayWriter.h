@@ -23,6 +23,10 @@ class OverlayWriter {
   }
   /// Window pixels per local unit along x (text bakes its glyphs at this scale).
   float PixelsPerUnit() const { return glm::length(Vector2(m_[0][0], m_[0][1])); }
+  /// The draw list being written (effects edit what a graphic just wrote).
+  Overlay2D& Target() { return overlay_; }
+  /// Local point to window pixels.
+  Vector2 ToScreen(const Vector2& local) const { return Vector2(m_ * Vector4(local, 0.0f, 1.0f)); }
   void Triangle(const Texture2D* texture, const OverlayVertex& a, const OverlayVertex& b,
                 const OverlayVertex& c);
   /// Corners in order bottom left, top left, top right, bottom right.
