@@ -25,6 +25,8 @@ CanvasSystem& CanvasSystem::Get(Scene& scene) {
 
 void CanvasSystem::Install(Scene& scene) {
   Get(scene);
+  // The draw list the renderer reads; without it no canvas would ever reach the screen.
+  if (!scene.GetSubsystem<Overlay2D>()) scene.AddSubsystem<Overlay2D>();
   EventSystem::Get(scene);
 }
 

@@ -29,8 +29,8 @@ class CanvasSystem : public Subsystem {
 
   /// The scene's canvas system, added on first use.
   static CanvasSystem& Get(Scene& scene);
-  /// Adds the canvas and event systems up front. Runners call it when they build the scene, so
-  /// no subsystem is added later from inside a frame hook.
+  /// Adds the canvas and event systems and the overlay draw list up front. Runners call it when
+  /// they build the scene, so no subsystem is added later from inside a frame hook.
   static void Install(Scene& scene);
 
   void Register(Canvas* canvas);

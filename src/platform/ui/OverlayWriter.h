@@ -7,7 +7,14 @@
 
 namespace scrap {
 
-/// Writes triangles into an Overlay2D, grouping consecutive ones that share a texture.
+/// The uv that untextured vertices carry: the overlay shader draws them white whatever texture
+/// is bound, so plain quads join the batch of the texture before or after them (an icon grid
+/// of plain backgrounds and labels is one draw call). The renderer's overlay shader tests
+/// uv.x < -2.
+inline constexpr float kUntexturedUv = -4.0f;
+
+/// Writes triangles into an Overlay2D, grouping consecutive ones that share a texture or have
+/// none.
 class OverlayWriter {
  public:
   OverlayWriter(Overlay2D& overlay, const Matrix4& toScreen) : overlay_(overlay), m_(toScreen) {}
@@ -35,6 +42,10 @@ class OverlayWriter {
 
  private:
   void Begin(const Texture2D* texture);
+  static OverlayVertex Plain(OverlayVertex v) {
+    v.uv = Vector2(kUntexturedUv);
+    return v;
+  }
   Overlay2D& overlay_;
   Matrix4 m_;
   bool clip_ = false;

@@ -48,6 +48,7 @@ void UIEffect::AfterEmit(OverlayWriter& out, Graphic&, const UiRect&, float,
     const Texture2D* greyTex = effect_textures::Greyscale(cmd.texture);
     if (!greyTex) continue;
     for (size_t i = lo; i + 2 < hi; i += 3) {
+      if (overlay.vertices[overlay.indices[i]].uv.x < kUntexturedUv * 0.5f) continue;  // plain
       OverlayVertex v[3];
       for (int j = 0; j < 3; ++j) {
         v[j] = overlay.vertices[overlay.indices[i + static_cast<size_t>(j)]];

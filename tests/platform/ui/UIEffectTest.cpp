@@ -221,4 +221,34 @@ TEST_F(UIEffectTest, UiAndMaterialTweensBelongToWhatTheyChange) {
   EXPECT_FALSE(Tweens::MaterialFloat(static_cast<Material*>(nullptr), "_X", 1, 1).IsActive());
 }
 
+// Not an effect, but what keeps effect-heavy screens cheap: plain quads carry a "no texture"
+// uv, so an icon grid of plain backgrounds with labels is one draw call, not one per cell.
+TEST_F(UIEffectTest, PlainQuadsJoinTheTextBatchAroundThem) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  for (int i = 0; i < 4; ++i) {
+    Image* cell = MakeImage("Cell", canvas, 100, {i * 120.0f, 0}, Color(0.2f, 0.2f, 0.2f));
+    auto* label =
+        MakeRect("Count", cell->gameObject(), Vector2(0), Vector2(1), Vector2(0.5f), Vector2(0))
+            ->AddComponent<TextLabel>();
+    label->SetText("x2");
+  }
+  Render();
+  ASSERT_EQ(overlay->commands.size(), 1u);
+  const Texture2D* atlas = overlay->commands[0].texture;
+  ASSERT_NE(atlas, nullptr);
+  // The backgrounds are marked untextured; the glyphs sample the atlas.
+  EXPECT_LT(overlay->vertices[0].uv.x, -2.0f);
+  EXPECT_GE(overlay->vertices[4].uv.x, 0.0f);
+  // A greyed cell greys only its own plain quad (no grey copy of the atlas is drawn).
+  canvas->transform()->GetChild(0)->gameObject()->AddComponent<UIEffect>()->effectFactor = 1;
+  Render();
+  EXPECT_EQ(overlay->commands.size(), 1u);
+  // A textured sprite still starts its own batch.
+  Texture2D icon(2, 2);
+  MakeImage("Icon", canvas, 50)->sprite = &icon;
+  Render();
+  ASSERT_EQ(overlay->commands.size(), 2u);
+  EXPECT_EQ(overlay->commands[1].texture, &icon);
+}
+
 }  // namespace scrap::test
