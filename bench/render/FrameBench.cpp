@@ -32,7 +32,9 @@ struct Stage {
   std::vector<ParticleSystem*> effects;
 };
 
-Stage BuildFrame(Scene& scene) {
+// lowPoly: every mesh a box, to show how much of the drawn frame is the software rasteriser's
+// vertex work (llvmpipe shades vertices on the submitting thread) rather than the engine's.
+Stage BuildFrame(Scene& scene, bool lowPoly) {
   Stage stage;
   GameObject* cam = scene.CreateObject("Camera");
   cam->SetTag("MainCamera");
@@ -55,7 +57,7 @@ Stage BuildFrame(Scene& scene) {
     go->transform()->SetPosition(
         {static_cast<float>(i % 15) - 7.0f, 0.5f, static_cast<float>(i / 15) * 1.2f});
     auto* r = go->AddComponent<MeshRenderer>();
-    r->mesh = primitives::Shared(shapes[i % 3]);
+    r->mesh = primitives::Shared(lowPoly ? "Box" : shapes[i % 3]);
     r->SetSharedMaterial(materials[(i / 3) % 2]);
   }
   auto particle = std::make_shared<Material>(ShaderKind::Particle);
@@ -91,7 +93,7 @@ Stage BuildFrame(Scene& scene) {
     auto* rt = count->AddComponent<RectTransform>();
     rt->SetAnchors(Vector2(0), Vector2(1));
     rt->SetSizeDelta(Vector2(0));
-    count->AddComponent<TextLabel>()->SetText("x" + std::to_string(i));
+    count->AddComponent<TextLabel>()->SetText(std::to_string(i).insert(0, 1, 'x'));
   }
   return stage;
 }
@@ -105,6 +107,7 @@ int LiveParticles(const Stage& stage) {
 void BM_GameFrame(benchmark::State& state) {
   Log::SetEchoToStderr(false);
   bool draw = state.range(0) != 0;
+  bool lowPoly = state.range(0) == 2;
   Scene scene;
   CanvasSystem::Install(scene);
   std::unique_ptr<GameWindow> window;
@@ -122,7 +125,7 @@ void BM_GameFrame(benchmark::State& state) {
   } else {
     Screen::SetSize(270, 480);
   }
-  Stage stage = BuildFrame(scene);
+  Stage stage = BuildFrame(scene, lowPoly);
   for (int i = 0; i < 30; ++i) {  // warm up: glyphs baked, buffers grown, shaders compiled
     scene.Tick(1.0f / 60.0f);
     if (window) window->Present();
@@ -150,7 +153,8 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["instanced_batches"] = s.instancedBatches;
   }
 }
-// 0: the same frame headless (render state and UI only), 1: drawn offscreen.
-BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: the same frame headless (render state and UI only), 1: drawn offscreen, 2: drawn with
+// boxes only (two mesh kinds left: the same count of objects, far fewer vertices).
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
