@@ -6,6 +6,7 @@
 #include "platform/engine/ContentReader.h"
 #include "platform/engine/Overlay2D.h"
 #include "platform/ui/EffectTextures.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/OverlayWriter.h"
 
 namespace scrap {
@@ -27,7 +28,7 @@ Color UIEffect::Apply(const Color& c) const {
                (c.b + (l - c.b) * grey) * keep, c.a);
 }
 
-void UIEffect::AfterEmit(OverlayWriter& out, Graphic&, const UiRect&, float,
+void UIEffect::AfterEmit(OverlayWriter& out, Graphic& graphic, const UiRect&, float,
                          const EmittedRange& range) {
   if (effectFactor <= 0.0f) return;
   Overlay2D& overlay = out.Target();
@@ -35,7 +36,8 @@ void UIEffect::AfterEmit(OverlayWriter& out, Graphic&, const UiRect&, float,
     overlay.vertices[i].color = Apply(overlay.vertices[i].color);
   }
   float grey = math::Clamp01(effectFactor) * math::Clamp01(desaturation);
-  if (grey <= 0.0f) return;
+  // Only sprites can carry colour of their own (glyphs are white masks).
+  if (grey <= 0.0f || !dynamic_cast<Image*>(&graphic)) return;
   // Vertex colours cannot grey a coloured texture; repeat its triangles with a greyscale copy
   // of the sprite on top at the grey amount, which mixes the two exactly for opaque pixels.
   size_t indexEnd = overlay.indices.size();

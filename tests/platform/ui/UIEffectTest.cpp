@@ -55,6 +55,21 @@ TEST_F(UIEffectTest, FactorGreysAndDarkensTheImageVertices) {
   fx->SetEnabled(false);
   Render();
   ExpectColor(overlay->vertices[0].color, img->color);
+
+  // A label greys through its vertex colours alone: no grey copy of the glyph atlas.
+  img->gameObject()->SetActive(false);
+  auto* label =
+      MakeRect("Label", canvas, Vector2(0.5f), Vector2(0.5f), Vector2(0.5f), Vector2(300, 100))
+          ->AddComponent<TextLabel>();
+  label->SetText("READY");
+  label->color = Color(0, 1, 0, 1);
+  auto* labelFx = label->gameObject()->AddComponent<UIEffect>();
+  labelFx->effectFactor = 0.9f;
+  Render();
+  ASSERT_EQ(overlay->commands.size(), 1u);
+  ASSERT_FALSE(overlay->vertices.empty());
+  for (const OverlayVertex& v : overlay->vertices)
+    ExpectColor(v.color, labelFx->Apply(label->color));
 }
 
 TEST_F(UIEffectTest, ColouredSpritesGetAGreyCopyOnTopWhiteOnesDoNot) {
