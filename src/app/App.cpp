@@ -16,7 +16,6 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
-#include "platform/engine/Overlay2D.h"
 
 namespace scrap {
 
@@ -101,8 +100,6 @@ int RunApp(int argc, char** argv) {
               << "scrapline: no window or OpenGL ES 3.0 context (see the log); try --headless\n";
           return 1;
         }
-        // The UI writes its triangles here and the renderer draws them over the 3D view.
-        if (!scene.GetSubsystem<Overlay2D>()) scene.AddSubsystem<Overlay2D>();
       }
       if (!library.GetTemplate(kMainScene).Instantiate(scene)) {
         std::cerr << "scrapline: " << kMainScene << " did not build\n";

@@ -6,6 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ItemIcon.h"
 #include "platform/render/Material.h"
+#include "platform/render/MaterialTweens.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Ray.h"

@@ -1,6 +1,6 @@
 // The UI seam the game talks to: canvases laid out on the 1080 x 1920 portrait reference, rect
-// transforms, images, canvas groups, grid layout, buttons, the pointer event system and the
-// test driver that presses and drags through it.
+// transforms, images, canvas groups, grid layout, buttons, the cooldown and shine effects, UI
+// tweens, the pointer event system and the test driver that presses and drags through it.
 #pragma once
 
 #include "platform/Text.h"
@@ -18,4 +18,7 @@
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprites.h"
+#include "platform/ui/UIEffect.h"
+#include "platform/ui/UIShiny.h"
+#include "platform/ui/UiTweens.h"
 #include "platform/ui/UiTestDriver.h"

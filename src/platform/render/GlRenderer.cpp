@@ -222,7 +222,8 @@ in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_tex;
 out vec4 o_color;
-void main() { o_color = texture(u_tex, v_uv) * v_color; }
+// UI vertices with uv.x < -2 are untextured (drawn white), so they share any batch.
+void main() { o_color = (v_uv.x < -2.0 ? vec4(1.0) : texture(u_tex, v_uv)) * v_color; }
 )";
 
 unsigned Compile(GLenum type, const std::string& source, std::string& error) {

@@ -10,6 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicEffect.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/OverlayWriter.h"
 #include "platform/ui/RectMask.h"
@@ -24,6 +25,8 @@ CanvasSystem& CanvasSystem::Get(Scene& scene) {
 
 void CanvasSystem::Install(Scene& scene) {
   Get(scene);
+  // The draw list the renderer reads; without it no canvas would ever reach the screen.
+  if (!scene.GetSubsystem<Overlay2D>()) scene.AddSubsystem<Overlay2D>();
   EventSystem::Get(scene);
 }
 
@@ -46,6 +49,7 @@ size_t CanvasSystem::NewLayer(int sortingOrder) {
 
 void CanvasSystem::Refresh() {
   layerCount_ = 0;
+  effects_.clear();
   int width = Screen::Width(), height = Screen::Height();
   // Registration follows enable order, which is hierarchy order for content built together.
   for (size_t i = 0; i < canvases_.size(); ++i) {
@@ -78,8 +82,13 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited sta
   Graphic* graphic = nullptr;
   LayoutGroup* layout = nullptr;
   RectMask* mask = nullptr;
+  size_t effectBegin = effects_.size();
   for (const auto& c : go->Components()) {
     Component* comp = c.get();
+    if (auto* fx = dynamic_cast<GraphicEffect*>(comp)) {
+      effects_.push_back(fx);
+      continue;
+    }
     if (!rt) rt = dynamic_cast<RectTransform*>(comp);
     if (!group) group = dynamic_cast<CanvasGroup*>(comp);
     if (!canvas) canvas = dynamic_cast<Canvas*>(comp);
@@ -100,8 +109,13 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited sta
     state.alpha = group->ignoreParentGroups ? group->alpha : state.alpha * group->alpha;
     state.blocks = (group->ignoreParentGroups || state.blocks) && group->blocksRaycasts;
   }
-  if (graphic && graphic->Enabled())
-    layers_[state.layer].elements.push_back({graphic, rect, state});
+  if (graphic && graphic->Enabled()) {
+    layers_[state.layer].elements.push_back({graphic, rect, state,
+                                             static_cast<uint32_t>(effectBegin),
+                                             static_cast<uint32_t>(effects_.size() - effectBegin)});
+  } else {
+    effects_.resize(effectBegin);
+  }
   if (layout && layout->Enabled()) layout->LayoutChildren(rect);
   if (mask && mask->Enabled()) {
     const Matrix4& m = go->transform()->LocalToWorldMatrix();
@@ -161,7 +175,12 @@ void CanvasSystem::Draw(Overlay2D& overlay) {
         continue;
       OverlayWriter writer(overlay, e.graphic->transform()->LocalToWorldMatrix());
       if (e.state.clip) writer.SetClip(e.state.clipRect);
+      EmittedRange range{overlay.vertices.size(), overlay.indices.size()};
       e.graphic->Emit(writer, e.rect, e.state.alpha);
+      for (uint32_t i = 0; i < e.effectCount; ++i) {
+        GraphicEffect* fx = effects_[e.effectBegin + i];
+        if (fx->Enabled()) fx->AfterEmit(writer, *e.graphic, e.rect, e.state.alpha, range);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 // the pointer hit test.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/MathTypes.h"
@@ -13,6 +14,7 @@ namespace scrap {
 class Canvas;
 class GameObject;
 class Graphic;
+class GraphicEffect;
 class Overlay2D;
 class Scene;
 
@@ -27,8 +29,8 @@ class CanvasSystem : public Subsystem {
 
   /// The scene's canvas system, added on first use.
   static CanvasSystem& Get(Scene& scene);
-  /// Adds the canvas and event systems up front. Runners call it when they build the scene, so
-  /// no subsystem is added later from inside a frame hook.
+  /// Adds the canvas and event systems and the overlay draw list up front. Runners call it when
+  /// they build the scene, so no subsystem is added later from inside a frame hook.
   static void Install(Scene& scene);
 
   void Register(Canvas* canvas);
@@ -56,6 +58,8 @@ class CanvasSystem : public Subsystem {
     Graphic* graphic;
     UiRect rect;
     Inherited state;
+    uint32_t effectBegin = 0;  // the object's GraphicEffects in effects_
+    uint32_t effectCount = 0;
   };
   struct Layer {
     int sortingOrder = 0;
@@ -70,6 +74,7 @@ class CanvasSystem : public Subsystem {
   std::vector<Layer> layers_;
   size_t layerCount_ = 0;
   std::vector<size_t> order_;  // layer indices, bottom first
+  std::vector<GraphicEffect*> effects_;
 };
 
 }  // namespace scrap

@@ -4,9 +4,12 @@ namespace scrap {
 
 void OverlayWriter::Begin(const Texture2D* texture) {
   auto& cmds = overlay_.commands;
-  bool same = !cmds.empty() && cmds.back().texture == texture && cmds.back().clip == clip_ &&
-              (!clip_ || cmds.back().clipRect == clipRect_);
-  if (!same) {
+  bool sameClip =
+      !cmds.empty() && cmds.back().clip == clip_ && (!clip_ || cmds.back().clipRect == clipRect_);
+  if (sameClip && (cmds.back().texture == texture || !texture || !cmds.back().texture)) {
+    // Untextured vertices ignore the texture, so a plain run takes the next texture on.
+    if (texture) cmds.back().texture = texture;
+  } else {
     cmds.push_back({texture, static_cast<uint32_t>(overlay_.indices.size()), 0, clip_,
                     clip_ ? clipRect_ : Vector4(0)});
   }
@@ -16,9 +19,10 @@ void OverlayWriter::Triangle(const Texture2D* texture, const OverlayVertex& a,
                              const OverlayVertex& b, const OverlayVertex& c) {
   Begin(texture);
   uint32_t base = static_cast<uint32_t>(overlay_.vertices.size());
-  overlay_.vertices.push_back(a);
-  overlay_.vertices.push_back(b);
-  overlay_.vertices.push_back(c);
+  bool plain = !texture;
+  overlay_.vertices.push_back(plain ? Plain(a) : a);
+  overlay_.vertices.push_back(plain ? Plain(b) : b);
+  overlay_.vertices.push_back(plain ? Plain(c) : c);
   for (uint32_t i : {0u, 1u, 2u}) overlay_.indices.push_back(base + i);
   overlay_.commands.back().indexCount += 3;
 }
@@ -27,10 +31,11 @@ void OverlayWriter::Quad(const Texture2D* texture, const OverlayVertex& bl, cons
                          const OverlayVertex& tr, const OverlayVertex& br) {
   Begin(texture);
   uint32_t base = static_cast<uint32_t>(overlay_.vertices.size());
-  overlay_.vertices.push_back(bl);
-  overlay_.vertices.push_back(br);
-  overlay_.vertices.push_back(tr);
-  overlay_.vertices.push_back(tl);
+  bool plain = !texture;
+  overlay_.vertices.push_back(plain ? Plain(bl) : bl);
+  overlay_.vertices.push_back(plain ? Plain(br) : br);
+  overlay_.vertices.push_back(plain ? Plain(tr) : tr);
+  overlay_.vertices.push_back(plain ? Plain(tl) : tl);
   for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) overlay_.indices.push_back(base + i);
   overlay_.commands.back().indexCount += 6;
 }
