@@ -8,7 +8,14 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(StageController);
 
-void StageController::Load(ContentReader& r) { r.Read("spawnerParent", spawnerParent); }
+void StageController::Load(ContentReader& r) {
+  r.Read("spawnerParent", spawnerParent);
+  r.Read("pitStopObject", pitStopObject);
+}
+
+void StageController::PlacePitStop(const Vector3& position) {
+  if (Transform* t = pitStopObject.Get()) t->SetPosition(position);
+}
 
 void StageController::Awake() {
   CollectSpawnPoints();

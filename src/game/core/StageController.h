@@ -20,6 +20,8 @@ class StageController : public Component {
   std::vector<Ref<SpawnPoint>> spawnPoints;
   /// The track spline on this stage's own object.
   Ref<SplineComputer> spline;
+  /// The pit stop object at the start of this stage.
+  Ref<Transform> pitStopObject;
 
   void Load(ContentReader& reader) override;
   void Awake() override;
@@ -30,6 +32,8 @@ class StageController : public Component {
   void Init(bool initial);
   /// Releases the stage.
   void Deactivate();
+  /// Moves the stage's pit stop to a world position (the track generator calls this).
+  void PlacePitStop(const Vector3& position);
   /// Collects spawn points again if none are known, and puts them all to sleep.
   void RefreshSpawners();
 

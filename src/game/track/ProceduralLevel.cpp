@@ -1,0 +1,110 @@
+#include "game/track/ProceduralLevel.h"
+
+#include "game/core/LevelController.h"
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/core/StageController.h"
+#include "game/track/ProceduralManager.h"
+#include "platform/Nav.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(ProceduralLevel);
+
+namespace {
+constexpr float kFirstSplineDelay = 3.0f;
+constexpr float kNextSplineDelay = 0.3f;
+constexpr int kRepeatsPerPoint = 5;
+constexpr int kLastStage = 3;
+}  // namespace
+
+void ProceduralLevel::Load(ContentReader& r) {
+  r.Read("splines", splines);
+  r.Read("numberOfPoints", numberOfPoints);
+  r.Read("pointZIntervalVariation", pointZIntervalVariation);
+  r.Read("pointYVariation", pointYVariation);
+}
+
+void ProceduralLevel::Awake() {
+  if (MainManager* main = MainManager::Instance()) levelManager = main->levelManager.Get();
+  levelController = gameObject()->GetComponent<LevelController>();
+}
+
+SplineComputer* ProceduralLevel::PreviousSpline(int stageNumber, bool initial) const {
+  LevelManager* levels = levelManager.Get();
+  auto stageSpline = [](LevelController* level, int stage) -> SplineComputer* {
+    StageController* s = level ? level->Stage(stage) : nullptr;
+    return s ? s->spline.Get() : nullptr;
+  };
+  if (initial) {
+    return levels && levels->levelList.size() > 1 ? stageSpline(levels->levelList[1].Get(), 1) : nullptr;
+  }
+  if (stageNumber > 0) return splines[static_cast<size_t>(stageNumber - 1)].Get();
+  if (!levels || levels->levelList.size() < 2) return nullptr;
+  return stageSpline(levels->levelList[levels->levelList.size() - 2].Get(), kLastStage);
+}
+
+std::vector<SplinePoint> ProceduralLevel::GetNewPoints(int stageNumber, bool initial) {
+  std::vector<SplinePoint> points;
+  SplineComputer* previous = PreviousSpline(stageNumber, initial);
+  SplinePoint start;
+  if (previous && previous->PointCount() > 0) start = previous->GetPoint(previous->PointCount() - 1);
+  if (initial) start.position = Vector3(0);
+  // The pit stop of this stage stands on the start of its road, 0.5 above it.
+  if (LevelController* level = levelController.Get()) {
+    if (StageController* stage = level->Stage(stageNumber + 1)) {
+      stage->PlacePitStop(start.position + Vector3(0, 0.5f, 0));
+    }
+  }
+  for (int i = 0; i < numberOfPoints; ++i) {
+    SplinePoint p = start;
+    if (i > 0) {
+      const Vector3 prev = points.back().position;
+      if (i == 1 || i == numberOfPoints - 1) {
+        p.position = {0, prev.y, prev.z + pointZIntervalVariation.y};
+      } else {
+        const float y = prev.y + Random::Range(-pointYVariation, pointYVariation);
+        const float z = prev.z + Random::Range(pointZIntervalVariation.x, pointZIntervalVariation.y);
+        p.position = {0, y, z};
+      }
+    }
+    points.push_back(p);
+  }
+  return points;
+}
+
+void ProceduralLevel::AdjustTrackMeshResolution() {
+  std::vector<SplineMesh*> meshes;
+  gameObject()->GetComponentsInChildren<SplineMesh>(meshes);
+  for (SplineMesh* mesh : meshes) {
+    for (SplineMesh::Channel& c : mesh->channels) c.count = kRepeatsPerPoint * numberOfPoints;
+    mesh->RebuildImmediate();
+  }
+}
+
+void ProceduralLevel::CreateTrack(bool initial) {
+  if (gameObject()->ActiveInHierarchy()) StartSequence(TrackSequence(initial));
+}
+
+Sequence ProceduralLevel::TrackSequence(bool initial) {
+  if (!initial) co_await WaitForSeconds(kFirstSplineDelay);
+  for (size_t i = 0; i < splines.size(); ++i) {
+    SplineComputer* spline = splines[i].Get();
+    if (!spline) continue;
+    spline->gameObject()->SetActive(true);
+    spline->SetPoints(GetNewPoints(static_cast<int>(i), initial && i == 0), Space::World);
+    spline->RebuildImmediate();
+    if (!initial) co_await WaitForSeconds(kNextSplineDelay);
+    AdjustTrackMeshResolution();
+    if (NavSurface* surface = spline->gameObject()->GetComponentInChildren<NavSurface>()) {
+      surface->BuildNavMesh();
+    }
+    MainManager* main = MainManager::Instance();
+    ProceduralManager* procedural = main ? main->proceduralManager.Get() : nullptr;
+    LevelController* level = levelController.Get();
+    StageController* stage = level ? level->Stage(static_cast<int>(i) + 1) : nullptr;
+    if (procedural && stage) procedural->PopulateStage(*spline, *stage);
+  }
+}
+
+}  // namespace scrap
