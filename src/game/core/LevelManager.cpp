@@ -2,7 +2,14 @@
 
 #include "game/core/LevelController.h"
 #include "game/core/MainManager.h"
+#include "game/car/CameraManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/SaveManager.h"
 #include "game/core/StageController.h"
+#include "game/garage/SlotManager.h"
+#include "game/track/ProceduralLevel.h"
+#include "platform/Pool.h"
+#include "platform/Tween.h"
 #include "game/track/ProceduralManager.h"
 
 namespace scrap {
@@ -11,18 +18,27 @@ SCRAP_REGISTER_COMPONENT(LevelManager);
 
 namespace {
 constexpr int kLastHandMadeLevel = 5;
-}
+constexpr float kWorldShiftDistance = 2000.0f;  // the car's z beyond which a restart recentres
+constexpr float kLeftBehindDrop = 5.0f;
+constexpr float kLeftBehindTime = 3.0f;
+}  // namespace
 
 void LevelManager::Load(ContentReader& r) {
   r.Read("skyboxChangeTime", skyboxChangeTime);
   r.Read("carBaseY", carBaseY);
   r.Read("checkPoint", checkPoint);
   r.Read("levelTemplate", levelTemplate);
+  r.Read("car", car);
 }
 
 void LevelManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->levelManager = this;
   CollectLevels();
+  EventManager::OnLevelEnd += GameAction::Bind(this, &LevelManager::FinishLevel);
+}
+
+void LevelManager::OnDisable() {
+  EventManager::OnLevelEnd -= GameAction::Bind(this, &LevelManager::FinishLevel);
 }
 
 void LevelManager::CollectLevels() {
@@ -37,7 +53,8 @@ LevelController* LevelManager::CurrentLevelController() const {
   const int size = static_cast<int>(levelList.size());
   if (size == 0) return nullptr;
   if (currentLevel >= 0 && currentLevel + 1 < size) return levelList[static_cast<size_t>(currentLevel)].Get();
-  return size >= 2 ? levelList[static_cast<size_t>(size - 2)].Get() : levelList.back().Get();
+  if (nextLevelPending_ || size < 2) return levelList.back().Get();
+  return levelList[static_cast<size_t>(size - 2)].Get();
 }
 
 std::pair<int, int> LevelManager::GetNextLevel() const {
@@ -74,6 +91,165 @@ void LevelManager::LoadLevel() {
   if (currentLevel == 0) {
     currentLevel = 1;
     currentStage = 1;
+  }
+  const int size = static_cast<int>(levelList.size());
+  if (currentLevel < size) {
+    LevelController* level = levelList[static_cast<size_t>(currentLevel)].Get();
+    if (level) level->gameObject()->SetActive(true);
+    if (currentLevel + 1 < size) {
+      if (LevelController* next = levelList[static_cast<size_t>(currentLevel + 1)].Get()) {
+        next->gameObject()->SetActive(true);
+      }
+    } else {
+      CreateNewLevel(false, 0);
+    }
+    currentPitStop = PitStopOf(level, currentStage);
+    if (StageController* stage = level ? level->Stage(currentStage) : nullptr) stage->Init(true);
+  } else {
+    CreateNewLevel(true, 0);
+    InitialTeleport();
+    nextLevelPending_ = true;
+    StartSequence(CreateNextLevelLater());
+  }
+  OffsetLevels();
+  PrepareSkybox();
+  MoveCheckPoint();
+  TeleportCar(true);
+}
+
+Sequence LevelManager::CreateNextLevelLater() {
+  co_await WaitForSeconds(1.0f);
+  nextLevelPending_ = false;
+  CreateNewLevel(false, 0);
+}
+
+Transform* LevelManager::PitStopOf(const LevelController* level, int stage) {
+  StageController* s = level ? level->Stage(stage) : nullptr;
+  return s ? s->pitStopObject.Get() : nullptr;
+}
+
+void LevelManager::StartLevel() {
+  MainManager* main = MainManager::Instance();
+  if (SlotManager* slots = main ? main->slotManager.Get() : nullptr) {
+    if (slots->DisconnectedCheck()) return;  // loose modules went back; the player starts again
+  }
+  if (EventManager* events = EventManager::Instance()) events->LevelStartEvent();
+  if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToGameCam();
+}
+
+void LevelManager::RestartLevel() {
+  if (Transform* c = car.Get(); c && c->Position().z > kWorldShiftDistance) {
+    OffsetLevels();
+    MoveCheckPoint();
+  }
+  TeleportCar(false);
+  if (EventManager* events = EventManager::Instance()) events->RestartLevelEvent();
+  Pool::DespawnAll();
+}
+
+void LevelManager::OffsetLevels() {
+  Transform* pit = currentPitStop.Get();
+  if (!pit) return;
+  Vector3 p = transform()->Position();
+  p.z -= pit->Position().z;
+  transform()->SetPosition(p);
+}
+
+void LevelManager::MoveCheckPoint() {
+  Transform* pit = currentPitStop.Get();
+  Transform* cp = checkPoint.Get();
+  if (pit && cp) cp->SetPosition(pit->Position() + math::Up * carBaseY);
+}
+
+void LevelManager::TeleportCar(bool preserveY) {
+  MainManager* main = MainManager::Instance();
+  if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToBuildCam(false);
+  Transform* c = car.Get();
+  Transform* cp = checkPoint.Get();
+  if (!c || !cp) return;
+  float y = cp->Position().y;
+  if (preserveY) {
+    Transform* pit = currentPitStop.Get();
+    Transform* pitParent = pit ? pit->Parent() : nullptr;
+    y = c->Position().y + (pitParent ? pitParent->Position().y : 0.0f);
+  }
+  c->SetPositionAndRotation({cp->Position().x, y, cp->Position().z}, Quaternion(1, 0, 0, 0));
+}
+
+void LevelManager::InitialTeleport() {
+  Transform* c = car.Get();
+  Transform* pit = currentPitStop.Get();
+  if (c && pit) c->SetPosition(c->Position() + Vector3(0, pit->Position().y, 0));
+}
+
+void LevelManager::FinishLevel() {
+  const int L = currentLevel, S = currentStage;
+  const auto [N, T] = GetNextLevel();
+  const int K = static_cast<int>(levelList.size());
+  auto at = [this](int i) -> LevelController* {
+    return i >= 0 && i < static_cast<int>(levelList.size()) ? levelList[static_cast<size_t>(i)].Get() : nullptr;
+  };
+  auto release = [](LevelController* level, int stage) {
+    if (StageController* s = level ? level->Stage(stage) : nullptr) s->Deactivate();
+  };
+  if (N > L) {
+    if (N + 1 < K) {
+      release(at(L), S);
+      if (LevelController* afterNext = at(N + 1)) afterNext->gameObject()->SetActive(true);
+      if (at(L) && at(N)) ChangeSkybox(at(L)->skybox, at(N)->skybox, at(N)->fogColor);
+      if (at(L)) StartSequence(DisablePreviousLevel(at(L)));
+    } else {
+      LevelController* P = at(K - 2);
+      LevelController* Q = at(K - 1);
+      release(P, S);
+      if (P) StartSequence(DisablePreviousLevel(P));
+      if (P && Q) ChangeSkybox(P->skybox, Q->skybox, Q->fogColor);
+      CreateNewLevel(false, 1);
+    }
+  } else {
+    release(at(L), S);
+  }
+  currentLevel = N;
+  currentStage = T;
+  SaveManager::SaveData();
+  LevelController* current = CurrentLevelController();
+  currentPitStop = PitStopOf(current, currentStage);
+  MainManager* main = MainManager::Instance();
+  if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToBuildCam(true);
+  MoveCheckPoint();
+  if (StageController* stage = current ? current->Stage(currentStage) : nullptr) stage->Init(false);
+}
+
+Sequence LevelManager::DisablePreviousLevel(Ref<LevelController> level) {
+  if (!level) co_return;
+  Transform* t = level->transform();
+  Tweens::MoveZ(t, t->Position().z - kLeftBehindDrop, kLeftBehindTime);
+  co_await WaitForSeconds(kLeftBehindTime);
+  if (level) level->gameObject()->SetActive(false);
+}
+
+void LevelManager::CreateNewLevel(bool initial, int levelOffset) {
+  const Template* source = levelTemplate.Get();
+  if (!source) return;
+  const int number = initial ? currentLevel : currentLevel + levelOffset + 1;
+  GameObject* go = source->Instantiate(*gameObject()->GetScene(), Vector3(0), Quaternion(1, 0, 0, 0), transform());
+  if (!go) return;
+  go->SetName("Level_" + std::to_string(number));
+  LevelController* level = go->GetComponent<LevelController>();
+  if (auto* procedural = go->GetComponent<ProceduralLevel>()) {
+    MainManager* main = MainManager::Instance();
+    if (ProceduralManager* pm = main ? main->proceduralManager.Get() : nullptr) {
+      procedural->numberOfPoints = static_cast<int>(pm->levelLength.Evaluate(static_cast<float>(number)));
+    }
+    levelList.emplace_back(level);  // the track continues from the level before this one
+    procedural->CreateTrack(initial);
+  } else {
+    levelList.emplace_back(level);
+  }
+  if (level) AssignColorPattern(*level);
+  if (initial && level) {
+    currentPitStop = PitStopOf(level, currentStage);
+    if (StageController* stage = level->Stage(currentStage)) stage->Init(true);
   }
 }
 

@@ -25,12 +25,33 @@ class LevelManager : public Component {
   float carBaseY = 2.26f;
   Ref<Transform> checkPoint;
   TemplateRef levelTemplate;
+  /// The pit stop at the start of the current stage (its object).
+  Ref<Transform> currentPitStop;
+  /// The car's transform, placed at the checkpoint on load and restart.
+  Ref<Transform> car;
   /// The working sky: a copy of the current level's sky whose two gradient colours blend.
   std::shared_ptr<Material> newSky;
   float lerper = 0.0f;
 
   void Load(ContentReader& reader) override;
   void Awake() override;
+  void OnDisable() override;
+
+  /// The start control: starts the attempt unless modules hang loose from the core.
+  void StartLevel();
+  /// The restart controls: the car goes back to the current pit stop and the stage restarts.
+  void RestartLevel();
+  /// At every pit stop arrival: advance stage and level, keep the next level in existence.
+  void FinishLevel();
+  /// Shifts every level back along z so the current pit stop stands at z = 0.
+  void OffsetLevels();
+  void MoveCheckPoint();
+  void TeleportCar(bool preserveY);
+  void InitialTeleport();
+  /// Generates a level from the template and appends it to the list.
+  void CreateNewLevel(bool initial, int levelOffset);
+  /// The pit stop object of a stage of a level, or null.
+  static Transform* PitStopOf(const LevelController* level, int stage);
 
   /// (next level number, next stage number).
   std::pair<int, int> GetNextLevel() const;
@@ -52,6 +73,9 @@ class LevelManager : public Component {
 
  private:
   void CollectLevels();
+  bool nextLevelPending_ = false;  // loaded on a generated level, the next one not made yet
+  Sequence DisablePreviousLevel(Ref<LevelController> level);
+  Sequence CreateNextLevelLater();
   Sequence BlendSky(std::shared_ptr<Material> from, std::shared_ptr<Material> to);
 };
 

@@ -1,5 +1,6 @@
 #include "game/core/SaveManager.h"
 
+#include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/SlotManager.h"
@@ -22,12 +23,14 @@ void SaveManager::LoadData() {
     StoredPrefs::SetBool("UpgradesUnlocked", false);
   }
   if (SlotManager* slots = main->slotManager.Get()) slots->LoadSlots();
+  if (LevelManager* levels = main->levelManager.Get()) levels->LoadLevel();
 }
 
 void SaveManager::SaveData() {
   MainManager* main = MainManager::Instance();
   if (!main) return;
   if (SlotManager* slots = main->slotManager.Get()) slots->SaveSlots();
+  if (LevelManager* levels = main->levelManager.Get()) levels->SaveLevel();
 }
 
 void SaveManager::TutorialCompleted() { StoredPrefs::SetBool("TutorialCompleted", true); }

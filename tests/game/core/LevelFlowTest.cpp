@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "game/core/EventManager.h"
+#include "game/core/LevelController.h"
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/core/StageController.h"
+#include "game/track/ProceduralLevel.h"
+#include "game/track/ProceduralManager.h"
+#include "platform/Engine.h"
+#include "platform/Spline.h"
+
+using namespace scrap;
+
+namespace {
+
+// A generated level: three stage splines (inactive until laid), each with a pit stop object.
+nlohmann::json LevelTemplate() {
+  nlohmann::json stages = nlohmann::json::array();
+  for (int s = 1; s <= 3; ++s) {
+    stages.push_back({{"name", "Stage_" + std::to_string(s)},
+                      {"active", false},
+                      {"components",
+                       {{{"type", "SplineComputer"}},
+                        {{"type", "StageController"}, {"spawnerParent", "Stage_" + std::to_string(s)},
+                         {"pitStopObject", "Stage_" + std::to_string(s) + "/PitStop"}}}},
+                      {"children", {{{"name", "PitStop"}}}}});
+  }
+  return {{"name", "Generated"},
+          {"components",
+           {{{"type", "LevelController"}, {"stages", {nullptr, "Stage_1", "Stage_2", "Stage_3"}}},
+            {{"type", "ProceduralLevel"}, {"splines", {"Stage_1", "Stage_2", "Stage_3"}}}}},
+          {"children", stages}};
+}
+
+// Five hand-made levels of three 100-unit stages each, laid end to end along z from 0.
+class LevelFlowTest : public ::testing::Test {
+ protected:
+  LevelFlowTest() : library("/nonexistent") {
+    Log::SetEchoToStderr(false);
+    scene.AddSubsystem<SettingsStore>();
+    const Template& level = library.AddTemplate("templates/level.json", LevelTemplate());
+    GameObject* root = scene.CreateStaged("Root");
+    root->AddComponent<MainManager>();
+    root->AddComponent<EventManager>();
+    auto* procedural = root->AddComponent<ProceduralManager>();
+    procedural->levelLength = AnimationCurve{{0, 12, 0, 0}};
+    GameObject* levelsObject = scene.CreateStaged("Levels", root->transform());
+    for (int l = 1; l <= 5; ++l) MakeHandMade(levelsObject, l);
+    manager = levelsObject->AddComponent<LevelManager>();
+    manager->levelTemplate.target = &level;
+    GameObject* cp = scene.CreateStaged("CheckPoint", root->transform());
+    manager->checkPoint = cp->transform();
+    GameObject* car = scene.CreateStaged("Car", root->transform());
+    car->transform()->SetPosition({0, 0, 0});
+    manager->car = car->transform();
+    scene.Activate(root);
+  }
+  ~LevelFlowTest() override { Log::SetEchoToStderr(true); }
+  void MakeHandMade(GameObject* parent, int l) {
+    GameObject* go = scene.CreateStaged("Level_" + std::to_string(l), parent->transform());
+    go->SetActive(false);
+    auto* level = go->AddComponent<LevelController>();
+    level->stages.emplace_back();
+    for (int s = 1; s <= 3; ++s) {
+      GameObject* st = scene.CreateStaged("Stage_" + std::to_string(s), go->transform());
+      auto* spline = st->AddComponent<SplineComputer>();
+      float z0 = ((l - 1) * 3 + (s - 1)) * 100.0f;
+      std::vector<SplinePoint> pts(6);
+      for (int i = 0; i < 6; ++i) pts[static_cast<size_t>(i)].position = {0, 1, z0 + i * 20.0f};
+      spline->SetPoints(pts);
+      auto* stage = st->AddComponent<StageController>();
+      GameObject* pit = scene.CreateStaged("PitStop", st->transform());
+      pit->transform()->SetLocalPosition({0, 1.5f, z0});
+      stage->pitStopObject = pit->transform();
+      level->stages.emplace_back(stage);
+    }
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene.Tick(1.0f / 60.0f);
+  }
+  std::string LevelName(int index) { return manager->levelList[static_cast<size_t>(index)]->gameObject()->Name(); }
+  Scene scene;
+  ContentLibrary library;
+  LevelManager* manager;
+};
+
+TEST_F(LevelFlowTest, FreshStoreStartsAtLevelOneStageOneOverItsPitStop) {
+  manager->LoadLevel();
+  EXPECT_EQ(manager->currentLevel, 1);
+  EXPECT_EQ(manager->currentStage, 1);
+  Transform* pit = manager->currentPitStop.Get();
+  ASSERT_NE(pit, nullptr);
+  EXPECT_NEAR(pit->Position().z, 0.0f, 1e-4f);
+  EXPECT_NEAR(manager->checkPoint->Position().y, pit->Position().y + 2.26f, 1e-4f);
+  EXPECT_NEAR(manager->car->Position().x, pit->Position().x, 1e-4f);
+  EXPECT_NEAR(manager->car->Position().z, pit->Position().z, 1e-4f);
+  EXPECT_TRUE(manager->levelList[1]->gameObject()->ActiveSelf());
+  EXPECT_TRUE(manager->levelList[2]->gameObject()->ActiveSelf());
+  EXPECT_TRUE(manager->levelList[1]->Stage(1)->IsCurrent());
+}
+
+TEST_F(LevelFlowTest, FinishingLevelsKeepsTheNextOnesAndEntryNIsLevelN) {
+  Settings::SetInt("Level", 4);
+  Settings::SetInt("Stage", 3);
+  manager->LoadLevel();
+  manager->FinishLevel();  // stage 3 of level 4
+  EXPECT_EQ(manager->currentLevel, 5);
+  EXPECT_EQ(manager->currentStage, 1);
+  ASSERT_EQ(manager->levelList.size(), 7u);
+  EXPECT_EQ(LevelName(6), "Level_6") << "generated at once";
+  for (int s = 1; s <= 2; ++s) manager->FinishLevel();
+  EXPECT_EQ(manager->currentStage, 3);
+  EXPECT_EQ(Settings::GetInt("Stage"), 3) << "the store holds the stage the car parked at";
+  manager->FinishLevel();  // stage 3 of level 5
+  ASSERT_EQ(manager->levelList.size(), 8u);
+  EXPECT_EQ(LevelName(7), "Level_7");
+  EXPECT_EQ(manager->currentLevel, 6);
+  EXPECT_EQ(manager->CurrentLevelController(), manager->levelList[6].Get());
+  Frames(240);  // tracks laid, left-behind level slid away and switched off
+  EXPECT_FALSE(manager->levelList[5]->gameObject()->ActiveSelf());
+  EXPECT_GT(manager->levelList[7]->gameObject()->GetComponent<ProceduralLevel>()->splines[0]->PointCount(), 0);
+}
+
+TEST_F(LevelFlowTest, LoadingAGeneratedLevelBuildsItAtOnceAndTheNextOneASecondLater) {
+  Settings::SetInt("Level", 12);
+  Settings::SetInt("Stage", 2);
+  manager->LoadLevel();
+  ASSERT_EQ(manager->levelList.size(), 7u);
+  EXPECT_EQ(LevelName(6), "Level_12");
+  LevelController* level = manager->levelList[6].Get();
+  EXPECT_TRUE(level->Stage(2)->IsCurrent());
+  EXPECT_EQ(level->gameObject()->GetComponent<ProceduralLevel>()->splines[0]->PointCount(), 12);
+  EXPECT_EQ(manager->CurrentLevelController(), level);
+  Frames(61);
+  ASSERT_EQ(manager->levelList.size(), 8u);
+  EXPECT_EQ(LevelName(7), "Level_13");
+  EXPECT_EQ(manager->CurrentLevelController(), level);
+}
+
+TEST_F(LevelFlowTest, RestartRecentresTheWorldOnlyBeyondTwoThousand) {
+  manager->LoadLevel();
+  manager->currentPitStop = manager->levelList[1]->Stage(2)->pitStopObject.Get();  // z 100
+  manager->car->SetPosition({0, 1, 1999});
+  manager->RestartLevel();
+  EXPECT_NEAR(manager->currentPitStop->Position().z, 100.0f, 1e-3f) << "no shift at 1999";
+  manager->car->SetPosition({0, 1, 2500});
+  manager->RestartLevel();
+  EXPECT_NEAR(manager->currentPitStop->Position().z, 0.0f, 1e-3f);
+  EXPECT_NEAR(manager->car->Position().z, 0.0f, 1e-3f);
+}
+
+}  // namespace
