@@ -76,6 +76,16 @@ class LevelFlowTest : public ::testing::Test {
       level->stages.emplace_back(stage);
     }
   }
+  // Starts the game on a saved place: the registry's first frame loads it.
+  void Load(int level = 0, int stage = 0) {
+    Settings::SetFloat("Version", 0.25f);
+    Settings::SetString("ModulesInserted", "AQ==");
+    if (level > 0) {
+      Settings::SetInt("Level", level);
+      Settings::SetInt("Stage", stage);
+    }
+    Frames(1);
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) scene.Tick(1.0f / 60.0f);
   }
@@ -86,7 +96,7 @@ class LevelFlowTest : public ::testing::Test {
 };
 
 TEST_F(LevelFlowTest, FreshStoreStartsAtLevelOneStageOneOverItsPitStop) {
-  manager->LoadLevel();
+  Load();
   EXPECT_EQ(manager->currentLevel, 1);
   EXPECT_EQ(manager->currentStage, 1);
   Transform* pit = manager->currentPitStop.Get();
@@ -101,9 +111,7 @@ TEST_F(LevelFlowTest, FreshStoreStartsAtLevelOneStageOneOverItsPitStop) {
 }
 
 TEST_F(LevelFlowTest, FinishingLevelsKeepsTheNextOnesAndEntryNIsLevelN) {
-  Settings::SetInt("Level", 4);
-  Settings::SetInt("Stage", 3);
-  manager->LoadLevel();
+  Load(4, 3);
   manager->FinishLevel();  // stage 3 of level 4
   EXPECT_EQ(manager->currentLevel, 5);
   EXPECT_EQ(manager->currentStage, 1);
@@ -123,23 +131,21 @@ TEST_F(LevelFlowTest, FinishingLevelsKeepsTheNextOnesAndEntryNIsLevelN) {
 }
 
 TEST_F(LevelFlowTest, LoadingAGeneratedLevelBuildsItAtOnceAndTheNextOneASecondLater) {
-  Settings::SetInt("Level", 12);
-  Settings::SetInt("Stage", 2);
-  manager->LoadLevel();
+  Load(12, 2);
   ASSERT_EQ(manager->levelList.size(), 7u);
   EXPECT_EQ(LevelName(6), "Level_12");
   LevelController* level = manager->levelList[6].Get();
   EXPECT_TRUE(level->Stage(2)->IsCurrent());
   EXPECT_EQ(level->gameObject()->GetComponent<ProceduralLevel>()->splines[0]->PointCount(), 12);
   EXPECT_EQ(manager->CurrentLevelController(), level);
-  Frames(61);
+  Frames(60);
   ASSERT_EQ(manager->levelList.size(), 8u);
   EXPECT_EQ(LevelName(7), "Level_13");
   EXPECT_EQ(manager->CurrentLevelController(), level);
 }
 
 TEST_F(LevelFlowTest, RestartRecentresTheWorldOnlyBeyondTwoThousand) {
-  manager->LoadLevel();
+  Load();
   manager->currentPitStop = manager->levelList[1]->Stage(2)->pitStopObject.Get();  // z 100
   manager->car->SetPosition({0, 1, 1999});
   manager->RestartLevel();
