@@ -4,6 +4,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/SlotManager.h"
+#include "game/ui/MoneyManager.h"
 #include "platform/Engine.h"
 
 namespace scrap {
@@ -22,6 +23,7 @@ void SaveManager::LoadData() {
     Settings::SetInt("CabinModuleSlot", main->CabinSlot);
     StoredPrefs::SetBool("UpgradesUnlocked", false);
   }
+  if (MoneyManager* money = main->moneyManager.Get()) money->moneyCount = Settings::GetInt("Money");
   if (SlotManager* slots = main->slotManager.Get()) slots->LoadSlots();
   if (LevelManager* levels = main->levelManager.Get()) levels->LoadLevel();
 }
@@ -29,6 +31,7 @@ void SaveManager::LoadData() {
 void SaveManager::SaveData() {
   MainManager* main = MainManager::Instance();
   if (!main) return;
+  if (MoneyManager* money = main->moneyManager.Get()) Settings::SetInt("Money", money->moneyCount);
   if (SlotManager* slots = main->slotManager.Get()) slots->SaveSlots();
   if (LevelManager* levels = main->levelManager.Get()) levels->SaveLevel();
 }

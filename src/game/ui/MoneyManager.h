@@ -1,0 +1,42 @@
+// The player's one currency: the balance, every credit and debit, and the money counter that
+// counts up to it.
+#pragma once
+
+#include "platform/Engine.h"
+#include "platform/UI.h"
+
+namespace scrap {
+
+/// One per scene, on the game UI; registers itself as MainManager's moneyManager at creation.
+/// The counter shows previousMoneyCount, tweened towards the balance, so a credit can be made
+/// silently and revealed later.
+class MoneyManager : public Component {
+ public:
+  int moneyCount = 0;
+  Ref<GameObject> moneyGO;
+  Ref<TextLabel> moneyText;
+  int previousMoneyCount = 0;
+  Vector3 baseMoneyGOScale{1};
+
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  /// Adds money (negative to debit) after delay seconds of game time, never within the call;
+  /// invisible keeps the counter as it is.
+  void ChangeCurrentAmount(int money, float delay, bool invisible);
+  /// Counts the counter up to the balance and punches it (reveals a silent credit).
+  void VisualUpdate();
+  void MoneyTween();
+  void Correction();
+  /// Slides the counter 250 units to the left.
+  void ShowMoney();
+
+ private:
+  Sequence ChangeSequence(int money, float delay, bool invisible);
+  void Punch();
+  void ShowAmount(int amount);
+};
+
+}  // namespace scrap
