@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Nav.h"
 #include "platform/Physics.h"
+#include "platform/sdk/LocalPublisherSdk.h"
 #include "platform/Pool.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
@@ -21,6 +22,7 @@ void GameServices::Install(Scene& scene, ContentLibrary& library, const std::str
   // Every service is added before the first frame: adding one from inside a frame hook would
   // only take effect from the next phase.
   scene.AddSubsystem<SettingsStore>(dataDir);
+  LocalPublisherSdk::Instance().SetAnalyticsFile(dataDir + "/analytics.jsonl");
   Physics::LoadSettings(library.GetData(kPhysicsSettings), kPhysicsSettings);
   PhysicsWorld::For(&scene);
   RenderWorld::Of(&scene);
