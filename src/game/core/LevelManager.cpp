@@ -35,6 +35,34 @@ void LevelManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->levelManager = this;
   CollectLevels();
   EventManager::OnLevelEnd += GameAction::Bind(this, &LevelManager::FinishLevel);
+  // Scripts press start and restart exactly as the controls will, and read where play is.
+  Ref<LevelManager> self(this);
+  auto control = [self](void (LevelManager::*op)()) {
+    return [self, op](const std::vector<std::string>& args, std::string& error) {
+      if (!args.empty()) {
+        error = "takes no arguments";
+        return -1;
+      }
+      if (LevelManager* m = self.Get()) (m->*op)();
+      return 1;
+    };
+  };
+  scriptHooks_.push_back(ScriptHooks::AddCommand("start", control(&LevelManager::StartLevel)));
+  scriptHooks_.push_back(ScriptHooks::AddCommand("restart", control(&LevelManager::RestartLevel)));
+  scriptHooks_.push_back(ScriptHooks::AddDump("level", [self] {
+    nlohmann::json j;
+    if (LevelManager* m = self.Get()) {
+      j["level"] = m->currentLevel;
+      j["stage"] = m->currentStage;
+      j["levels"] = static_cast<int>(m->levelList.size()) - 1;
+    }
+    return j;
+  }));
+}
+
+void LevelManager::OnDestroy() {
+  for (int id : scriptHooks_) ScriptHooks::Remove(id);
+  scriptHooks_.clear();
 }
 
 void LevelManager::OnDisable() {

@@ -36,6 +36,7 @@ class LevelManager : public Component {
   void Load(ContentReader& reader) override;
   void Awake() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   /// The start control: starts the attempt unless modules hang loose from the core.
   void StartLevel();
@@ -73,7 +74,8 @@ class LevelManager : public Component {
 
  private:
   void CollectLevels();
-  bool nextLevelPending_ = false;  // loaded on a generated level, the next one not made yet
+  bool nextLevelPending_ = false;
+  std::vector<int> scriptHooks_;  // loaded on a generated level, the next one not made yet
   Sequence DisablePreviousLevel(Ref<LevelController> level);
   Sequence CreateNextLevelLater();
   Sequence BlendSky(std::shared_ptr<Material> from, std::shared_ptr<Material> to);
