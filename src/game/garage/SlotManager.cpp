@@ -61,8 +61,11 @@ nlohmann::json SlotManager::Dump() const {
   for (const auto& ref : disconnectedSlots) {
     if (const Slot* s = ref.Get()) disconnected.push_back(s->Number());
   }
+  nlohmann::json masks = nlohmann::json::array();
+  for (const auto& ref : slotList) masks.push_back(ref ? ref->typesPlaceable : 0);
   const Slot* core = CoreSlot();
   return {{"slots", slotList.size()},
+          {"masks", masks},
           {"coreSlot", core ? core->Number() : -1},
           {"modules", modules},
           {"disconnected", disconnected}};
