@@ -77,7 +77,7 @@ TEST_F(LoadoutPersistenceTest, CorruptLoadoutLoadsEmptyAndKeepsTheRestOfTheSave)
     ASSERT_TRUE(after.contains("garage"));
     EXPECT_EQ(after["garage"]["coreSlot"], 24) << "the core still loads";
     EXPECT_EQ(after["garage"]["modules"].size(), 1u) << "only the core: the loadout reads empty";
-    EXPECT_EQ(after["level"]["level"], 1);
+    EXPECT_EQ(after["level"], 1);
   }
 }
 

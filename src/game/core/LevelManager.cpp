@@ -49,14 +49,25 @@ void LevelManager::Awake() {
   };
   scriptHooks_.push_back(ScriptHooks::AddCommand("start", control(&LevelManager::StartLevel)));
   scriptHooks_.push_back(ScriptHooks::AddCommand("restart", control(&LevelManager::RestartLevel)));
-  scriptHooks_.push_back(ScriptHooks::AddDump("level", [self] {
-    nlohmann::json j;
+  scriptHooks_.push_back(ScriptHooks::AddDump("level", [self] { return self ? self->currentLevel : 0; }));
+  scriptHooks_.push_back(ScriptHooks::AddDump("stage", [self] { return self ? self->currentStage : 0; }));
+  scriptHooks_.push_back(ScriptHooks::AddDump("levels", [self] {
+    nlohmann::json list = nlohmann::json::array();
     if (LevelManager* m = self.Get()) {
-      j["level"] = m->currentLevel;
-      j["stage"] = m->currentStage;
-      j["levels"] = static_cast<int>(m->levelList.size()) - 1;
+      for (size_t i = 1; i < m->levelList.size(); ++i) {
+        const LevelController* l = m->levelList[i].Get();
+        if (!l) continue;
+        list.push_back({{"index", i}, {"name", l->gameObject()->Name()},
+                        {"active", l->gameObject()->ActiveInHierarchy()}});
+      }
     }
-    return j;
+    return list;
+  }));
+  scriptHooks_.push_back(ScriptHooks::AddDump("pitStop", [self] {
+    Transform* pit = self ? self->currentPitStop.Get() : nullptr;
+    if (!pit) return nlohmann::json();
+    Vector3 p = pit->Position();
+    return nlohmann::json::array({p.x, p.y, p.z});
   }));
 }
 
