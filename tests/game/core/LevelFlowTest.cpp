@@ -7,6 +7,7 @@
 #include "game/core/StageController.h"
 #include "game/track/ProceduralLevel.h"
 #include "game/track/ProceduralManager.h"
+#include "game/track/SpawnPoint.h"
 #include "platform/Engine.h"
 #include "platform/Spline.h"
 
@@ -69,6 +70,7 @@ class LevelFlowTest : public ::testing::Test {
       std::vector<SplinePoint> pts(6);
       for (int i = 0; i < 6; ++i) pts[static_cast<size_t>(i)].position = {0, 1, z0 + i * 20.0f};
       spline->SetPoints(pts);
+      scene.CreateStaged("Spawn", st->transform())->AddComponent<SpawnPoint>();
       auto* stage = st->AddComponent<StageController>();
       GameObject* pit = scene.CreateStaged("PitStop", st->transform());
       pit->transform()->SetLocalPosition({0, 1.5f, z0});
@@ -154,6 +156,36 @@ TEST_F(LevelFlowTest, RestartRecentresTheWorldOnlyBeyondTwoThousand) {
   manager->RestartLevel();
   EXPECT_NEAR(manager->currentPitStop->Position().z, 0.0f, 1e-3f);
   EXPECT_NEAR(manager->car->Position().z, 0.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+bool SpawnPointsActive(StageController* stage) {
+  for (auto& p : stage->spawnPoints) {
+    if (p && p->gameObject()->ActiveSelf()) return true;
+  }
+  return false;
+}
+
+TEST_F(LevelFlowTest, FinishDuringTheRaiseReleasesTheOldStageAndWakesOnlyTheNextLater) {
+  Load();
+  StageController* first = manager->levelList[1]->Stage(1);
+  StageController* second = manager->levelList[1]->Stage(2);
+  EventManager::Instance()->LevelStartEvent();
+  EXPECT_TRUE(SpawnPointsActive(first));
+  EXPECT_FALSE(SpawnPointsActive(second)) << "only the current stage listens";
+  second->LevelStart();  // as if it had woken: its LevelFinish must not run in this raise
+  EventManager::Instance()->LevelEndEvent();
+  EXPECT_FALSE(SpawnPointsActive(first)) << "the finished stage still ran its handler";
+  EXPECT_TRUE(SpawnPointsActive(second)) << "the next stage subscribed during the raise";
+  EXPECT_FALSE(first->IsCurrent());
+  EXPECT_TRUE(second->IsCurrent());
+  EXPECT_EQ(manager->currentStage, 2);
+  EventManager::Instance()->LevelEndEvent();  // the next pit stop
+  EXPECT_FALSE(SpawnPointsActive(second));
+  EXPECT_EQ(manager->currentStage, 3);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "game/core/LevelController.h"
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/core/StageController.h"
+#include "game/track/ProceduralManager.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lays one generated level (three splines, road meshes, collision meshes, navigation surfaces,
+// population) the way the game does after a level change, spread over its frames, and reports
+// the main-thread time it took in total and in its worst frame.
+void BM_LayGeneratedLevel(benchmark::State& state) {
+  scrap::Log::SetEchoToStderr(false);
+  double totalMs = 0, worstMs = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      scrap::Scene scene;
+      scrap::ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
+      scrap::Physics::LoadSettings(library.GetData("physics.json"));
+      scrap::GameObject* root = scene.CreateStaged("Root");
+      root->AddComponent<scrap::MainManager>();
+      auto* procedural = root->AddComponent<scrap::ProceduralManager>();
+      procedural->levelLength = scrap::AnimationCurve{{0, 40, 0, 0}};
+      scrap::GameObject* levels = scene.CreateStaged("Levels", root->transform());
+      library.GetTemplate("templates/levels/Level_1.json").BuildStaged(scene, levels->transform());
+      auto* manager = levels->AddComponent<scrap::LevelManager>();
+      manager->levelTemplate.target = &library.GetTemplate("templates/levels/Generated.json");
+      scene.Activate(root);
+      manager->currentLevel = 1;
+      scene.Tick(1.0f / 60.0f);
+      state.ResumeTiming();
+      auto begin = Clock::now();
+      manager->CreateNewLevel(false, 0);
+      double callMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+      double sum = callMs, worst = callMs;
+      for (int frame = 0; frame < 250; ++frame) {  // 3 s wait + three 0.3 s steps, and slack
+        auto t0 = Clock::now();
+        scene.Tick(1.0f / 60.0f);
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        sum += ms;
+        worst = std::max(worst, ms);
+      }
+      totalMs += sum;
+      worstMs = std::max(worstMs, worst);
+      ++runs;
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["total_ms"] = totalMs / static_cast<double>(runs);
+  state.counters["worst_frame_ms"] = worstMs;
+}
+BENCHMARK(BM_LayGeneratedLevel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
