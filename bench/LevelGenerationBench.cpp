@@ -17,10 +17,11 @@ using Clock = std::chrono::steady_clock;
 
 // Lays one generated level (three splines, road meshes, collision meshes, navigation surfaces,
 // population) the way the game does after a level change, spread over its frames, and reports
-// the main-thread time it took in total and in its worst frame.
+// the main-thread time it took in total and in its worst frame, over what the same frames
+// cost without it.
 void BM_LayGeneratedLevel(benchmark::State& state) {
   scrap::Log::SetEchoToStderr(false);
-  double totalMs = 0, worstMs = 0;
+  double totalMs = 0, worstMs = 0, idlePerFrame = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -38,7 +39,15 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
       manager->levelTemplate.target = &library.GetTemplate("templates/levels/Generated.json");
       scene.Activate(root);
       manager->currentLevel = 1;
-      scene.Tick(1.0f / 60.0f);
+      // The same frames without a level being laid: what the scene costs by itself.
+      for (int frame = 0; frame < 60; ++frame) scene.Tick(1.0f / 60.0f);  // warm up
+      double idle = 0;
+      for (int frame = 0; frame < 250; ++frame) {
+        auto t0 = Clock::now();
+        scene.Tick(1.0f / 60.0f);
+        idle += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      }
+      idlePerFrame = idle / 250.0;
       state.ResumeTiming();
       auto begin = Clock::now();
       manager->CreateNewLevel(false, 0);
@@ -48,8 +57,8 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
         auto t0 = Clock::now();
         scene.Tick(1.0f / 60.0f);
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        sum += ms;
-        worst = std::max(worst, ms);
+        sum += std::max(0.0, ms - idlePerFrame);
+        worst = std::max(worst, ms - idlePerFrame);
       }
       totalMs += sum;
       worstMs = std::max(worstMs, worst);
@@ -60,6 +69,7 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
   }
   state.counters["total_ms"] = totalMs / static_cast<double>(runs);
   state.counters["worst_frame_ms"] = worstMs;
+  state.counters["idle_frame_ms"] = idlePerFrame;
 }
 BENCHMARK(BM_LayGeneratedLevel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
