@@ -1,6 +1,7 @@
 #include "game/core/StageController.h"
 
 #include "game/core/EventManager.h"
+#include "game/core/PitStop.h"
 #include "game/track/SpawnPoint.h"
 #include "platform/Pool.h"
 
@@ -8,7 +9,10 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(StageController);
 
-void StageController::Load(ContentReader& r) { r.Read("spawnerParent", spawnerParent); }
+void StageController::Load(ContentReader& r) {
+  r.Read("spawnerParent", spawnerParent);
+  r.Read("pitStop", pitStop);
+}
 
 void StageController::Awake() {
   CollectSpawnPoints();
@@ -28,13 +32,14 @@ void StageController::SetSpawnPointsActive(bool active) {
   }
 }
 
-void StageController::Init(bool) {
+void StageController::Init(bool initial) {
   if (!subscribed_) {
     EventManager::OnLevelStart += GameAction::Bind(this, &StageController::LevelStart);
     EventManager::OnRestart += GameAction::Bind(this, &StageController::LevelRestart);
     EventManager::OnLevelEnd += GameAction::Bind(this, &StageController::LevelFinish);
     subscribed_ = true;
   }
+  if (PitStop* stop = pitStop.Get()) stop->Init(initial);
 }
 
 void StageController::Deactivate() {
@@ -42,6 +47,7 @@ void StageController::Deactivate() {
   EventManager::OnRestart -= GameAction::Bind(this, &StageController::LevelRestart);
   EventManager::OnLevelEnd -= GameAction::Bind(this, &StageController::LevelFinish);
   subscribed_ = false;
+  if (PitStop* stop = pitStop.Get()) stop->Deactivate();
 }
 
 void StageController::OnDisable() { Deactivate(); }
