@@ -219,6 +219,10 @@ void CarController::FixedUpdate() {
 }
 
 void CarController::UndockAndGo() {
+  // Engine power only follows engine changes; a loadout that never held an engine would
+  // otherwise start on the default force.
+  UpdateParts(false);
+  UpdateEnginePower();
   isMoving = true;
   if (Rigidbody* rb = mainRB.Get()) {
     rb->SetDrag(baseDrag);

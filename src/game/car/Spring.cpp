@@ -10,6 +10,12 @@ void Spring::Load(ContentReader& r) {
 }
 
 void Spring::Start() {
+  // A wheel template cannot name the car body, so an empty wheelBase means the body the wheel
+  // hangs from.
+  if (!wheelBase && wheel) {
+    if (Transform* up = wheel->transform()->Parent())
+      wheelBase = up->gameObject()->GetComponentInParent<Rigidbody>();
+  }
   Rigidbody* a = wheel.Get();
   Rigidbody* b = wheelBase.Get();
   if (a && b)

@@ -10,6 +10,7 @@ namespace scrap {
 class Spring : public Component {
  public:
   Ref<Rigidbody> wheel;
+  /// The body the spring hangs from; empty: the first body above the wheel.
   Ref<Rigidbody> wheelBase;
   float baseSpringDistance = 0.0f;
   Vector3 newVector{1};
