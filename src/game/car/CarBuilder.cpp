@@ -66,11 +66,17 @@ GameObject* CarBuilder::PlaceModule(Module* module, Slot* slot, bool initial) {
     if (module->mountType == MountType::Wheel) {
       if (auto* joint = object->GetComponent<FixedJoint>()) {
         if (moved) {
-          // Switching the automatic anchor off and on re-measures it at the new place.
+          // Switching the automatic anchor off and on re-measures it at the new place. The
+          // physics world takes the moved pose at its next step, so the joint lets go for that
+          // one step and is measured again after it.
           joint->SetAutoConfigureConnectedAnchor(false);
           joint->SetAutoConfigureConnectedAnchor(true);
           joint->SetEnabled(false);
-          joint->SetEnabled(true);
+          if (gameObject()->ActiveInHierarchy()) {
+            StartSequence(Reanchor(joint));
+          } else {
+            joint->SetEnabled(true);
+          }
         } else {
           joint->SetConnectedBody(car->mainRB.Get());
         }
@@ -102,6 +108,11 @@ void CarBuilder::RemoveModule(Module* module) {
   }
   module->objectInScene.Reset();
   if (gameObject()->ActiveInHierarchy()) StartSequence(RefreshAfterRemoval());
+}
+
+Sequence CarBuilder::Reanchor(Ref<FixedJoint> joint) {
+  co_await NextPhysicsStep();
+  if (FixedJoint* j = joint.Get()) j->SetEnabled(true);
 }
 
 Sequence CarBuilder::RefreshAfterRemoval() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace scrap {
 
@@ -32,6 +33,7 @@ class CarBuilder : public Component {
  private:
   CarController* Car();
   Sequence RefreshAfterRemoval();
+  Sequence Reanchor(Ref<FixedJoint> joint);
 };
 
 }  // namespace scrap
