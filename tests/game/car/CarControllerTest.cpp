@@ -233,3 +233,49 @@ TEST_F(CarDriveTest, DockingStatesAndResetCar) {
 }
 
 }  // namespace
+
+namespace {
+
+float HalfMetre(GameObject&) {
+  return 0.5f;
+}
+
+// Hover pads push the body only over ground within their height, and bring the body's
+// alignment step in; without them a tilted car gets no correction.
+TEST(CarHoverTest, HoverPadsPushOverGroundAndAlignTheBody) {
+  CarFixture f(0.0f, {0, 0.6f, 0});
+  f.BuildCar(true);
+  f.Step(30);
+  f.controller->UndockAndGo();
+  f.body->SetDrag(0);
+  f.body->SetAngularDrag(0);
+  // A tilted car without pads: the angular velocity is left alone by the drive.
+  f.body->SetAngularVelocity({0, 0, 0});
+  f.controller->hoversCount = 7;
+  f.Step();
+  EXPECT_EQ(f.controller->hoversCount, 0);
+
+  CarController::hoverHeightOf = &HalfMetre;
+  GameObject* pad = f.scene.CreateObject("Pad", f.controller->moduleHolder.Get());
+  pad->SetTag("Wheel");
+  pad->transform()->SetLocalPosition({0, 0, 2.25f});
+  f.controller->UpdateWheels();
+  CarController::hoverHeightOf = nullptr;
+  ASSERT_EQ(f.controller->wheels.size(), 3u);
+  const Wheel& hover = f.controller->wheels.back();
+  EXPECT_TRUE(hover.isHover);
+  EXPECT_FLOAT_EQ(hover.hoverHeight, 0.5f);
+  f.Step();
+  EXPECT_EQ(f.controller->hoversCount, 1);
+
+  // Tilted about z: the alignment adds a correction back towards level.
+  f.body->SetAngularVelocity({0, 0, 0});
+  f.car->transform()->SetRotation(math::Euler(0, 0, 10));
+  f.Step();
+  f.body->SetAngularVelocity({0, 0, 0});
+  f.Step();
+  EXPECT_LT(f.body->AngularVelocity().z, 0.0f) << "turns back, not a near-full turn the other way";
+  EXPECT_GT(f.body->AngularVelocity().z, -1.0f);
+}
+
+}  // namespace
