@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CarFixture.h"
+#include "game/car/Spring.h"
 
 using namespace scrap;
 using namespace scrap::test;
@@ -276,6 +277,44 @@ TEST(CarHoverTest, HoverPadsPushOverGroundAndAlignTheBody) {
   f.Step();
   EXPECT_LT(f.body->AngularVelocity().z, 0.0f) << "turns back, not a near-full turn the other way";
   EXPECT_GT(f.body->AngularVelocity().z, -1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpringTest, StretchesWithTheDistanceBetweenItsBodiesAndHangsFromTheBodyAboveByDefault) {
+  Scene scene;
+  GameObject* car = scene.CreateObject("Car");
+  auto* carBody = car->AddComponent<Rigidbody>();
+  carBody->SetIsKinematic(true);
+  GameObject* wheel = scene.CreateObject("Wheel", car->transform());
+  wheel->transform()->SetLocalPosition({0, -1, 0});
+  auto* wheelBody = wheel->AddComponent<Rigidbody>();
+  wheelBody->SetIsKinematic(true);
+  GameObject* springObject = scene.CreateObject("Spring", wheel->transform());
+  auto* spring = springObject->AddComponent<Spring>();
+  spring->wheel = wheelBody;
+  scene.Tick(0.02f);
+  EXPECT_EQ(spring->wheelBase.Get(), carBody);
+  EXPECT_FLOAT_EQ(spring->baseSpringDistance, 1.0f);
+  wheel->transform()->SetLocalPosition({0, -1.5f, 0});
+  scene.Tick(0.02f);
+  EXPECT_NEAR(springObject->transform()->LocalScale().y, 1.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(springObject->transform()->LocalScale().x, 1.0f);
+}
+
+TEST(CarPartContentTest, ANegativeMassOrAnUnknownPartTypeIsAContentError) {
+  Scene scene;
+  ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
+  const auto bad = {R"({"name": "P", "components": [{"type": "CarPart", "mass": -1}]})",
+                    R"({"name": "P", "components": [{"type": "CarPart", "partType": "Turbo"}]})"};
+  int i = 0;
+  for (const char* text : bad) {
+    const Template& t = library.AddTemplate("templates/bad_part_" + std::to_string(i++) + ".json",
+                                            nlohmann::json::parse(text));
+    EXPECT_THROW(t.Validate(scene), ContentError) << text;
+  }
 }
 
 }  // namespace
