@@ -9,9 +9,9 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(CameraManager);
 
 namespace {
-constexpr float kSwipeScale = -0.1f;          // pixels of finger movement to a yaw step
+constexpr float kSwipeScale = -0.1f;  // pixels of finger movement to a yaw step
 constexpr float kDegreesPerRadian = 0.017453292f;
-constexpr float kGlideFactor = 50.0f;         // how far a release glides on
+constexpr float kGlideFactor = 50.0f;  // how far a release glides on
 constexpr float kGlideTime = 1.0f;
 constexpr float kResetTime = 1.0f;
 constexpr float kHandOverStep = 0.3f;
@@ -51,7 +51,8 @@ void CameraManager::LateUpdate() {
   if (shakeTimer > 0.0f) {
     shakeTimer -= Time::DeltaTime();
     const float t = math::Clamp01(1.0f - shakeTimer / shakeTimerTotal);
-    if (NoisePerlin* noise = noisePerlinModule.Get()) noise->amplitudeGain = startingIntensity * (1.0f - t);
+    if (NoisePerlin* noise = noisePerlinModule.Get())
+      noise->amplitudeGain = startingIntensity * (1.0f - t);
   }
 }
 
@@ -97,7 +98,8 @@ void CameraManager::SwitchToBuildCam(bool finish) {
 }
 
 void CameraManager::WarpBuildCamera(const Vector3& offset) {
-  if (VirtualCamera* build = buildCam.Get()) build->OnTargetObjectWarped(build->follow.Get(), offset);
+  if (VirtualCamera* build = buildCam.Get())
+    build->OnTargetObjectWarped(build->follow.Get(), offset);
 }
 
 void CameraManager::WarpGameCamera(const Vector3&) {
@@ -118,7 +120,8 @@ void CameraManager::ShakeCam(float intensity, float duration) {
 
 void CameraShaker::Shake(float intensity, float duration) {
   MainManager* main = MainManager::Instance();
-  if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->ShakeCam(intensity, duration);
+  if (CameraManager* cams = main ? main->camManager.Get() : nullptr)
+    cams->ShakeCam(intensity, duration);
 }
 
 }  // namespace scrap

@@ -3,6 +3,8 @@
 #include "game/core/LevelController.h"
 #include "game/core/MainManager.h"
 #include "game/car/CameraManager.h"
+#include "game/car/CarController.h"
+#include "game/core/PitStop.h"
 #include "game/core/EventManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/StageController.h"
@@ -64,9 +66,9 @@ void LevelManager::Awake() {
     return list;
   }));
   scriptHooks_.push_back(ScriptHooks::AddDump("pitStop", [self] {
-    Transform* pit = self ? self->currentPitStop.Get() : nullptr;
+    PitStop* pit = self ? self->currentPitStop.Get() : nullptr;
     if (!pit) return nlohmann::json();
-    Vector3 p = pit->Position();
+    Vector3 p = pit->transform()->Position();
     return nlohmann::json::array({p.x, p.y, p.z});
   }));
 }
@@ -150,8 +152,10 @@ void LevelManager::LoadLevel() {
     nextLevelPending_ = true;
     StartSequence(CreateNextLevelLater());
   }
-  OffsetLevels();
   PrepareSkybox();
+  // Without a pit stop there is no place to park at: the car stays where the scene put it.
+  if (!currentPitStop) return;
+  OffsetLevels();
   MoveCheckPoint();
   TeleportCar(true);
 }
@@ -162,9 +166,15 @@ Sequence LevelManager::CreateNextLevelLater() {
   CreateNewLevel(false, 0);
 }
 
-Transform* LevelManager::PitStopOf(const LevelController* level, int stage) {
+PitStop* LevelManager::PitStopOf(const LevelController* level, int stage) {
   StageController* s = level ? level->Stage(stage) : nullptr;
-  return s ? s->pitStopObject.Get() : nullptr;
+  return s ? s->pitStop.Get() : nullptr;
+}
+
+Transform* LevelManager::CarTransform() const {
+  MainManager* main = MainManager::Instance();
+  if (CarController* c = main ? main->carController.Get() : nullptr) return c->transform();
+  return car.Get();
 }
 
 void LevelManager::StartLevel() {
@@ -173,52 +183,56 @@ void LevelManager::StartLevel() {
     if (slots->DisconnectedCheck()) return;  // loose modules went back; the player starts again
   }
   if (EventManager* events = EventManager::Instance()) events->LevelStartEvent();
+  if (PitStop* pit = currentPitStop.Get()) pit->carParkMode = false;
   if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToGameCam();
 }
 
 void LevelManager::RestartLevel() {
-  if (Transform* c = car.Get(); c && c->Position().z > kWorldShiftDistance) {
+  if (Transform* c = CarTransform(); c && c->Position().z > kWorldShiftDistance) {
     OffsetLevels();
     MoveCheckPoint();
   }
   TeleportCar(false);
+  MainManager* main = MainManager::Instance();
+  if (CarController* c = main ? main->carController.Get() : nullptr) c->ResetCar();
   if (EventManager* events = EventManager::Instance()) events->RestartLevelEvent();
   Pool::DespawnAll();
+  if (PitStop* pit = currentPitStop.Get()) pit->carParkMode = true;
 }
 
 void LevelManager::OffsetLevels() {
-  Transform* pit = currentPitStop.Get();
-  if (!pit) return;
+  PitStop* pitStop = currentPitStop.Get();
+  if (!pitStop) return;
   Vector3 p = transform()->Position();
-  p.z -= pit->Position().z;
+  p.z -= pitStop->transform()->Position().z;
   transform()->SetPosition(p);
 }
 
 void LevelManager::MoveCheckPoint() {
-  Transform* pit = currentPitStop.Get();
+  PitStop* pit = currentPitStop.Get();
   Transform* cp = checkPoint.Get();
-  if (pit && cp) cp->SetPosition(pit->Position() + math::Up * carBaseY);
+  if (pit && cp) cp->SetPosition(pit->transform()->Position() + math::Up * carBaseY);
 }
 
 void LevelManager::TeleportCar(bool preserveY) {
   MainManager* main = MainManager::Instance();
   if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToBuildCam(false);
-  Transform* c = car.Get();
+  Transform* c = CarTransform();
   Transform* cp = checkPoint.Get();
   if (!c || !cp) return;
   float y = cp->Position().y;
   if (preserveY) {
-    Transform* pit = currentPitStop.Get();
-    Transform* pitParent = pit ? pit->Parent() : nullptr;
+    PitStop* pit = currentPitStop.Get();
+    Transform* pitParent = pit ? pit->transform()->Parent() : nullptr;
     y = c->Position().y + (pitParent ? pitParent->Position().y : 0.0f);
   }
   c->SetPositionAndRotation({cp->Position().x, y, cp->Position().z}, Quaternion(1, 0, 0, 0));
 }
 
 void LevelManager::InitialTeleport() {
-  Transform* c = car.Get();
-  Transform* pit = currentPitStop.Get();
-  if (c && pit) c->SetPosition(c->Position() + Vector3(0, pit->Position().y, 0));
+  Transform* c = CarTransform();
+  PitStop* pit = currentPitStop.Get();
+  if (c && pit) c->SetPosition(c->Position() + Vector3(0, pit->transform()->Position().y, 0));
 }
 
 void LevelManager::FinishLevel() {
@@ -253,6 +267,7 @@ void LevelManager::FinishLevel() {
   SaveManager::SaveData();
   LevelController* current = CurrentLevelController();
   currentPitStop = PitStopOf(current, currentStage);
+  if (PitStop* pit = currentPitStop.Get()) pit->PlayFinishFX();
   MainManager* main = MainManager::Instance();
   if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToBuildCam(true);
   MoveCheckPoint();

@@ -12,6 +12,7 @@
 namespace scrap {
 
 class LevelController;
+class PitStop;
 
 /// One per scene; every level object is a child of its transform. Registers itself as
 /// MainManager's levelManager at creation.
@@ -25,9 +26,9 @@ class LevelManager : public Component {
   float carBaseY = 2.26f;
   Ref<Transform> checkPoint;
   TemplateRef levelTemplate;
-  /// The pit stop at the start of the current stage (its object).
-  Ref<Transform> currentPitStop;
-  /// The car's transform, placed at the checkpoint on load and restart.
+  /// The pit stop at the start of the current stage.
+  Ref<PitStop> currentPitStop;
+  /// What is placed at the checkpoint when no car is registered (the car registers itself).
   Ref<Transform> car;
   /// The working sky: a copy of the current level's sky whose two gradient colours blend.
   std::shared_ptr<Material> newSky;
@@ -51,8 +52,10 @@ class LevelManager : public Component {
   void InitialTeleport();
   /// Generates a level from the template and appends it to the list.
   void CreateNewLevel(bool initial, int levelOffset);
-  /// The pit stop object of a stage of a level, or null.
-  static Transform* PitStopOf(const LevelController* level, int stage);
+  /// The pit stop of a stage of a level, or null.
+  static PitStop* PitStopOf(const LevelController* level, int stage);
+  /// The car's transform: the registered car's, else the car field.
+  Transform* CarTransform() const;
 
   /// (next level number, next stage number).
   std::pair<int, int> GetNextLevel() const;

@@ -1,6 +1,7 @@
 #include "game/core/StageController.h"
 
 #include "game/core/EventManager.h"
+#include "game/core/PitStop.h"
 #include "game/track/SpawnPoint.h"
 #include "platform/Pool.h"
 
@@ -10,11 +11,11 @@ SCRAP_REGISTER_COMPONENT(StageController);
 
 void StageController::Load(ContentReader& r) {
   r.Read("spawnerParent", spawnerParent);
-  r.Read("pitStopObject", pitStopObject);
+  r.Read("pitStop", pitStop);
 }
 
 void StageController::PlacePitStop(const Vector3& position) {
-  if (Transform* t = pitStopObject.Get()) t->SetPosition(position);
+  if (PitStop* p = pitStop.Get()) p->transform()->SetPosition(position);
 }
 
 void StageController::Awake() {
@@ -35,13 +36,14 @@ void StageController::SetSpawnPointsActive(bool active) {
   }
 }
 
-void StageController::Init(bool) {
+void StageController::Init(bool initial) {
   if (!subscribed_) {
     EventManager::OnLevelStart += GameAction::Bind(this, &StageController::LevelStart);
     EventManager::OnRestart += GameAction::Bind(this, &StageController::LevelRestart);
     EventManager::OnLevelEnd += GameAction::Bind(this, &StageController::LevelFinish);
     subscribed_ = true;
   }
+  if (PitStop* stop = pitStop.Get()) stop->Init(initial);
 }
 
 void StageController::Deactivate() {
@@ -49,6 +51,7 @@ void StageController::Deactivate() {
   EventManager::OnRestart -= GameAction::Bind(this, &StageController::LevelRestart);
   EventManager::OnLevelEnd -= GameAction::Bind(this, &StageController::LevelFinish);
   subscribed_ = false;
+  if (PitStop* stop = pitStop.Get()) stop->Deactivate();
 }
 
 void StageController::OnDisable() { Deactivate(); }

@@ -10,6 +10,7 @@
 namespace scrap {
 
 class SpawnPoint;
+class PitStop;
 
 /// On a stage's spline object. Current between Init and Deactivate.
 class StageController : public Component {
@@ -18,10 +19,10 @@ class StageController : public Component {
   Ref<Transform> spawnerParent;
   /// Every spawn point under the stage, inactive ones included.
   std::vector<Ref<SpawnPoint>> spawnPoints;
+  /// The pit stop at the start of this stage.
+  Ref<PitStop> pitStop;
   /// The track spline on this stage's own object.
   Ref<SplineComputer> spline;
-  /// The pit stop object at the start of this stage.
-  Ref<Transform> pitStopObject;
 
   void Load(ContentReader& reader) override;
   void Awake() override;

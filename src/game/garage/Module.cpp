@@ -1,5 +1,6 @@
 #include "game/garage/Module.h"
 
+#include "game/car/CarBuilder.h"
 #include "game/core/MainManager.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
@@ -52,7 +53,9 @@ void Module::LoadModule(Slot* slot, int id) {
 }
 
 void Module::ReturnToInventory() {
-  // Car assembly and the inventory take their parts here once they exist in the scene.
+  // The inventory takes its item back here once it exists in the scene.
+  MainManager* main = MainManager::Instance();
+  if (CarBuilder* builder = main ? main->carBuilder.Get() : nullptr) builder->RemoveModule(this);
   gameObject()->GetScene()->Destroy(gameObject());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/car/CarBuilder.h"
 #include "game/core/MainManager.h"
 #include "game/garage/Module.h"
 #include "game/garage/Slot.h"
@@ -19,6 +20,11 @@ constexpr int32_t kFree = kCore | kWheel;  // what a freed cell carries
 SlotManager* Manager() {
   MainManager* main = MainManager::Instance();
   return main ? main->slotManager.Get() : nullptr;
+}
+
+CarBuilder* Builder() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->carBuilder.Get() : nullptr;
 }
 
 enum class Direction { Up, Right, Left, Down };
@@ -61,8 +67,7 @@ std::vector<Slot*> FourNeighbours(const Slot* slot) {
 }
 }  // namespace
 
-void SlotUtilities::SlotInsert(Slot* slot, Module* module, [[maybe_unused]] bool initial,
-                               bool postUpgrade) {
+void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool postUpgrade) {
   SlotManager* manager = Manager();
   if (!slot || !module || !manager) return;
   auto& cells = manager->tempSlotList;
@@ -112,8 +117,10 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, [[maybe_unused]] bool
       break;
   }
   if (module->mountType != MountType::None) {
-    // Car assembly builds the module's object here (initial: without placement effects) once
-    // the car exists in the scene; the part-upgrade effect plays on postUpgrade.
+    // The module's object on the car (moved there when it already exists); the part-upgrade
+    // effect joins here on postUpgrade.
+    if (CarBuilder* builder = Builder())
+      module->objectInScene = builder->PlaceModule(module, slot, initial);
     module->isInstalled = true;
   }
   manager->DelayedConnectivityTest();

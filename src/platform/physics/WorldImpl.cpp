@@ -523,6 +523,11 @@ void WorldImpl::RebuildCompound(BodyState* b) {
   Quaternion objRot;
   ObjectFromBody(*b, objPos, objRot);
   b->frame = MakeTransform(center, axes);
+  // Joints hold their frames in the centre-of-mass frame of each body: rebuild them on top of
+  // the new one (their measured anchors are kept), or they pull towards the old centre.
+  for (JointState* j : joints) {
+    if (j->a == b || j->b == b) j->dirty = true;
+  }
   btTransform inv = b->frame.inverse();
   for (int i = 0; i < comp.getNumChildShapes(); ++i) {
     comp.updateChildTransform(i, inv * comp.getChildTransform(i), false);

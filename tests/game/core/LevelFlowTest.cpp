@@ -4,6 +4,7 @@
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/PitStop.h"
 #include "game/core/StageController.h"
 #include "game/track/ProceduralLevel.h"
 #include "game/track/ProceduralManager.h"
@@ -24,8 +25,8 @@ nlohmann::json LevelTemplate() {
                       {"components",
                        {{{"type", "SplineComputer"}},
                         {{"type", "StageController"}, {"spawnerParent", "Stage_" + std::to_string(s)},
-                         {"pitStopObject", "Stage_" + std::to_string(s) + "/PitStop"}}}},
-                      {"children", {{{"name", "PitStop"}}}}});
+                         {"pitStop", "Stage_" + std::to_string(s) + "/PitStop"}}}},
+                      {"children", {{{"name", "PitStop"}, {"components", {{{"type", "PitStop"}}}}}}}});
   }
   return {{"name", "Generated"},
           {"components",
@@ -74,7 +75,7 @@ class LevelFlowTest : public ::testing::Test {
       auto* stage = st->AddComponent<StageController>();
       GameObject* pit = scene.CreateStaged("PitStop", st->transform());
       pit->transform()->SetLocalPosition({0, 1.5f, z0});
-      stage->pitStopObject = pit->transform();
+      stage->pitStop = pit->AddComponent<PitStop>();
       level->stages.emplace_back(stage);
     }
   }
@@ -101,7 +102,7 @@ TEST_F(LevelFlowTest, FreshStoreStartsAtLevelOneStageOneOverItsPitStop) {
   Load();
   EXPECT_EQ(manager->currentLevel, 1);
   EXPECT_EQ(manager->currentStage, 1);
-  Transform* pit = manager->currentPitStop.Get();
+  Transform* pit = manager->currentPitStop->transform();
   ASSERT_NE(pit, nullptr);
   EXPECT_NEAR(pit->Position().z, 0.0f, 1e-4f);
   EXPECT_NEAR(manager->checkPoint->Position().y, pit->Position().y + 2.26f, 1e-4f);
@@ -148,13 +149,13 @@ TEST_F(LevelFlowTest, LoadingAGeneratedLevelBuildsItAtOnceAndTheNextOneASecondLa
 
 TEST_F(LevelFlowTest, RestartRecentresTheWorldOnlyBeyondTwoThousand) {
   Load();
-  manager->currentPitStop = manager->levelList[1]->Stage(2)->pitStopObject.Get();  // z 100
+  manager->currentPitStop = manager->levelList[1]->Stage(2)->pitStop.Get();  // z 100
   manager->car->SetPosition({0, 1, 1999});
   manager->RestartLevel();
-  EXPECT_NEAR(manager->currentPitStop->Position().z, 100.0f, 1e-3f) << "no shift at 1999";
+  EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 100.0f, 1e-3f) << "no shift at 1999";
   manager->car->SetPosition({0, 1, 2500});
   manager->RestartLevel();
-  EXPECT_NEAR(manager->currentPitStop->Position().z, 0.0f, 1e-3f);
+  EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 0.0f, 1e-3f);
   EXPECT_NEAR(manager->car->Position().z, 0.0f, 1e-3f);
 }
 

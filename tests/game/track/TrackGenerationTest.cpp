@@ -3,6 +3,7 @@
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/PitStop.h"
 #include "game/core/StageController.h"
 #include "game/track/ProceduralLevel.h"
 #include "platform/Engine.h"
@@ -39,7 +40,7 @@ class TrackGenerationTest : public ::testing::Test {
       auto* mesh = stageObject->AddComponent<SplineMesh>();
       mesh->AddChannel("Surface");
       GameObject* pit = scene.CreateStaged("PitStop", stageObject->transform());
-      stage->pitStopObject = pit->transform();
+      stage->pitStop = pit->AddComponent<scrap::PitStop>();
       level->stages.emplace_back(stage);
       if (generatedLevel) {
         procedural->splines.emplace_back(spline);
@@ -56,7 +57,7 @@ class TrackGenerationTest : public ::testing::Test {
   }
   SplineComputer* Spline(int stage) { return generated->splines[static_cast<size_t>(stage)].Get(); }
   Transform* PitStop(int stage) {
-    return generatedObject->GetComponent<LevelController>()->Stage(stage)->pitStopObject.Get();
+    return generatedObject->GetComponent<LevelController>()->Stage(stage)->pitStop->transform();
   }
   Scene scene;
   LevelManager* levels;

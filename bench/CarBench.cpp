@@ -1,0 +1,80 @@
+// The car's drive in the physics step: the content car (two wheels, six parts) on a flat road.
+#include <benchmark/benchmark.h>
+
+#include "AllocationCounter.h"
+#include "game/car/CarController.h"
+#include "game/core/MainManager.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Spline.h"
+
+namespace {
+
+using namespace scrap;
+
+struct CarScene {
+  Scene scene;
+  ContentLibrary library{SCRAPLINE_SOURCE_CONTENT};
+  CarController* car = nullptr;
+
+  CarScene() {
+    Log::SetEchoToStderr(false);
+    Physics::LoadSettings(library.GetData("physics.json"));
+    scene.CreateObject("Main")->AddComponent<MainManager>();
+    nlohmann::json points = nlohmann::json::array();
+    for (int z = -20; z <= 1000; z += 20) points.push_back({{"position", {0, 0, z}}});
+    nlohmann::json road = {
+        {"name", "Road"},
+        {"layer", "Road"},
+        {"components",
+         {{{"type", "SplineComputer"}, {"interpolation", "Linear"}, {"points", points}},
+          {{"type", "SplineMesh"},
+           {"channels", {{{"name", "Surface"}, {"count", 4}, {"profile", {{-4, 0}, {4, 0}}}}}}},
+          {{"type", "MeshCollider"}}}}};
+    library.AddTemplate("templates/bench_road.json", road).Instantiate(scene);
+    GameObject* body = library.GetTemplate("templates/car/Car.json")
+                           .Instantiate(scene, {0, 0.3f, 0}, Quaternion(1, 0, 0, 0));
+    car = body->GetComponent<CarController>();
+    Transform* holder = car->moduleHolder.Get();
+    auto put = [&](const char* name, float row, float col) {
+      return library.GetTemplate(std::string("templates/car/") + name + ".json")
+          .Instantiate(scene, holder->TransformPoint({0, row * 0.5f, col * 0.5f}),
+                       Quaternion(1, 0, 0, 0), holder);
+    };
+    for (float col : {2.0f, 7.0f})
+      put("Wheel", 0, col)->GetComponent<FixedJoint>()->SetConnectedBody(car->mainRB.Get());
+    for (float col : {2.0f, 3.0f, 6.0f, 7.0f}) put("BodyBlock", 1, col);
+    put("CabinCore", 1, 4);
+    put("Engine_1", 2, 2);
+    put("Engine_2", 2, 7);
+    car->UpdateParts(false);
+    car->UpdateWheels();
+    car->UpdateEnginePower();
+    car->RecalculateWeight();
+    for (int i = 0; i < 50; ++i) scene.Tick(0.02f);
+    car->slowDeathTime = 1e9f;  // the engine-off run must not blow up
+    car->UndockAndGo();
+    for (int i = 0; i < 50; ++i) scene.Tick(0.02f);
+  }
+  ~CarScene() { Physics::ResetSettings(); }
+};
+
+// One frame of one physics step with the engine on (ray per wheel, wheel spin, forces).
+void BM_CarDriveFrame(benchmark::State& state) {
+  CarScene s;
+  s.car->isMoving = state.range(0) != 0;
+  uint64_t before = bench::AllocationCount();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    s.scene.Tick(0.02f);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+  state.counters["speed"] = s.car->GetVelocity();
+  state.counters["z"] = s.car->transform()->Position().z;
+}
+BENCHMARK(BM_CarDriveFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The self-driving player car: engine force and top speed from the installed engines, the drive
+// of every wheel on the ground, hover and body alignment, weight, docking and the stall check.
+#pragma once
+
+#include <vector>
+
+#include "game/car/Wheel.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+
+namespace scrap {
+
+class CarPart;
+
+/// On the car body, which carries the main rigid body. Registers itself as MainManager's
+/// carController at creation.
+class CarController : public Component {
+ public:
+  std::vector<Wheel> wheels;
+  std::vector<Ref<Transform>> wheelsBase;
+  /// Every part under moduleHolder.
+  std::vector<Ref<CarPart>> parts;
+  /// The parts with integrity above 0.
+  std::vector<Ref<CarPart>> destructibleParts;
+  float engineForce = 100.0f;
+  float maxSpeed = 10.0f;
+  /// What the wheel and body rays count as ground.
+  LayerMask groundLayer = LayerMask::Everything();
+  float centerOfMassOfsset = 0.2f;
+  float slowDeathTime = 5.0f;
+  float slowDeathMinSpeed = 0.5f;
+  Ref<Rigidbody> mainRB;
+  float baseDrag = 0.0f;
+  float baseAngularDrag = 0.0f;
+  float baseMaxSpeed = 0.0f;
+  bool isMoving = false;
+  bool isDead = false;
+  /// Parent of every module object of the car.
+  Ref<Transform> moduleHolder;
+  Ref<ParticleSystem> bodyBlockDeadFX;
+  Ref<ParticleSystem> gumBallFX;
+  Ref<ParticleSystem> sparksFX;
+  Vector3 localVelocity{0};
+  float forwardVelocity = 0.0f;
+  bool boostMode = false;
+  Vector3 skarpsFXpos{0};
+  int32_t hoversCount = 0;
+  float slowDeathTimer = 0.0f;
+  SequenceHandle slowCheckRoutine;
+
+  /// How a hover wheel object gives its hover height (the repulsor module installs this);
+  /// without it hover wheels hover at 0.
+  static float (*hoverHeightOf)(GameObject& hoverWheel);
+
+  void Load(ContentReader& reader) override;
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+
+  void UpdateEnginePower();
+  void UpdateWheels();
+  /// Starts the weight sequence: mass and centre of mass follow the installed parts.
+  void RecalculateWeight();
+  /// Collects the parts under the module holder (inactive ones too when resetPrepare).
+  void UpdateParts(bool resetPrepare);
+
+  float GetVelocity() const { return forwardVelocity; }
+  float GetMaxSpeed() const { return maxSpeed; }
+
+  // Docking and attempts.
+  void Dock();
+  void UndockAndGo();
+  void DockFinish();
+  void ResetCar();
+  void ResetVelocity();
+  void ToggleEngine() { isMoving = !isMoving; }
+  void SwitchInterpolation(bool enable);
+  /// Starts the blow-up sequence.
+  void StartBlowUp();
+
+ private:
+  Sequence Weight();
+  Sequence SlowCheck();
+  Sequence BlowUp();
+  void CalculateWheelRotation(Wheel& wheel, float speed);
+  bool subscribed_ = false;
+};
+
+}  // namespace scrap
