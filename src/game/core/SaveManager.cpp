@@ -2,6 +2,7 @@
 
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
+#include "game/garage/InventoryManager.h"
 #include "game/garage/SlotManager.h"
 #include "platform/Engine.h"
 
@@ -22,12 +23,14 @@ void SaveManager::LoadData() {
     StoredPrefs::SetBool("UpgradesUnlocked", false);
   }
   if (SlotManager* slots = main->slotManager.Get()) slots->LoadSlots();
+  if (InventoryManager* inventory = main->inventoryManager.Get()) inventory->LoadInventory();
 }
 
 void SaveManager::SaveData() {
   MainManager* main = MainManager::Instance();
   if (!main) return;
   if (SlotManager* slots = main->slotManager.Get()) slots->SaveSlots();
+  if (InventoryManager* inventory = main->inventoryManager.Get()) inventory->SaveInventory();
 }
 
 void SaveManager::TutorialCompleted() { StoredPrefs::SetBool("TutorialCompleted", true); }
