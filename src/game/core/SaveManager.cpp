@@ -33,6 +33,8 @@ void SaveManager::SaveData() {
   if (InventoryManager* inventory = main->inventoryManager.Get()) inventory->SaveInventory();
 }
 
-void SaveManager::TutorialCompleted() { StoredPrefs::SetBool("TutorialCompleted", true); }
+void SaveManager::TutorialCompleted() {
+  StoredPrefs::SetBool("TutorialCompleted", true);
+}
 
 }  // namespace scrap

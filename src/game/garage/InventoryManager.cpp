@@ -62,8 +62,8 @@ void InventoryManager::Add(int itemID, const InventoryItemSO& item, int count, b
     entry->ChangeCount(count);
   } else if (count < 0) {
     // Nothing to take from: an entry with a negative count would show and save a debt.
-    Log::Warning("No inventory entry of item " + item.name + " to take " +
-                 std::to_string(-count) + " from; nothing changed");
+    Log::Warning("No inventory entry of item " + item.name + " to take " + std::to_string(-count) +
+                 " from; nothing changed");
     return;
   } else {
     CreateFromTemplate(itemID, count, upgraded);
@@ -132,8 +132,8 @@ void InventoryManager::LoadInventory() {
   const size_t n = std::min(counts.size(), static_cast<size_t>(std::max(itemsSO.Count(), 0)));
   if (!counts.empty() && counts.size() != static_cast<size_t>(itemsSO.Count())) {
     Log::Warning(std::string("Saved ") + kSaveKey + " has " + std::to_string(counts.size()) +
-                 " counts for " + std::to_string(itemsSO.Count()) +
-                 " item ids; only the first " + std::to_string(n) + " are read");
+                 " counts for " + std::to_string(itemsSO.Count()) + " item ids; only the first " +
+                 std::to_string(n) + " are read");
   }
   for (size_t i = 0; i < n; ++i) {
     if (counts[i] > 0) AddItem(static_cast<int>(i), counts[i]);

@@ -47,7 +47,8 @@ void ItemSpawner::AddItems() {
 
 void ItemSpawner::RemoveItems() {
   std::string error;
-  if (InventoryManager* inv = Inventory(); inv && count > 0 && !Spawn(*inv, itemID, -count, error)) {
+  if (InventoryManager* inv = Inventory();
+      inv && count > 0 && !Spawn(*inv, itemID, -count, error)) {
     Log::Warning(error);
   }
 }
