@@ -117,16 +117,20 @@ void Module::OnDrag(const PointerEventData& e) {
   if (returning_) return;  // on its way back: no longer the player's to move
   SlotManager* slots = Slots();
   GameObject* hit = EventSystem::ObjectUnderPointer(e.position);
-  if (hit && slots && hit->Tag() == slots->slotTag && !targetSlot) {
+  const bool onSlot = hit && slots && hit->Tag() == slots->slotTag;
+  if (targetSlot && targetSlot.Get() != hit) {
+    targetSlot.Reset();
+    snapToSlot = false;
+  }
+  // Checked once on entering a cell; a step that crosses straight from one cell into the next
+  // checks the new one at once, so a quick move and release there still lands.
+  if (onSlot && !targetSlot) {
     targetSlot = hit;
     Slot* slot = hit->GetComponent<Slot>();
     if (slot && slots->CheckPlaceability(slot, this, size)) {
       transform()->SetPosition(hit->transform()->Position());
       snapToSlot = true;
     }
-  } else if (targetSlot.Get() != hit) {
-    targetSlot.Reset();
-    snapToSlot = false;
   }
   if (!snapToSlot) transform()->SetPosition(Vector3(e.position, 0.0f));
 }

@@ -124,6 +124,31 @@ TEST_F(InventoryDragTest, DragFromEntryOntoCompatibleSlotInsertsItAndTakesOne) {
   EXPECT_EQ(w.inventory().GetItemWithID(kBlock)->countText->Text(), "2");
 }
 
+TEST_F(InventoryDragTest, PickedUpAndDroppedOnItsOwnCellLeavesTheGridAsItWas) {
+  GarageWorld w(library, data);
+  UiTestDriver& d = UiTestDriver::Get(w.scene);
+  d.Drag(w.Entry(kBlock), w.Cell(33));
+  w.RunDriver();
+  w.Ticks(2);
+  Module* block = w.slots().GetSlotByNumber(33)->moduleInserted.Get();
+  ASSERT_NE(block, nullptr);
+  auto masks = [&] {
+    std::vector<int32_t> out;
+    for (int n = 0; n < 70; ++n) out.push_back(w.slots().GetSlotByNumber(n)->typesPlaceable);
+    return out;
+  };
+  const std::vector<int32_t> before = masks();
+  // Pick it up again and let go a little to the side, still over its own cell.
+  const Vector2 c = UiTestDriver::ScreenCenter(w.Cell(33));
+  d.DragBetween(c, c + Vector2(12, 0), 4);
+  w.RunDriver();
+  w.Ticks(3);
+  EXPECT_EQ(w.slots().GetSlotByNumber(33)->moduleInserted.Get(), block);
+  EXPECT_EQ(masks(), before);
+  EXPECT_EQ(w.inventory().CountOf(kBlock), 1);
+  EXPECT_EQ(StoredPrefs::GetIntArray("ModulesInserted")[33], kBlock);
+}
+
 TEST_F(InventoryDragTest, DropOffTheGridFliesBackIn02SecondsThroughAPlaceholder) {
   GarageWorld w(library, data);
   ASSERT_EQ(w.Holder(), (std::vector<std::string>{"Body Block", "Wheel", "Engine"}));
