@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
 #include "platform/Engine.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace fs = std::filesystem;
@@ -362,6 +364,53 @@ TEST_F(InventoryDragTest, AddItemEdgeCasesChangeNothing) {
   EXPECT_EQ(inv.CountOf(kBlock), 5);
   EXPECT_EQ(ScriptHooks::RunCommand("item", {"1", "-5"}, error), 1);
   EXPECT_EQ(inv.CountOf(kBlock), 0);
+}
+
+TEST_F(InventoryDragTest, LockedEntryCannotBeDraggedAndAddingPunchesTheIcon) {
+  GarageWorld w(library, data);
+  InventoryManager& inv = w.inventory();
+  inv.ClearInventory();
+  w.Ticks(1);
+  inv.itemsSO.MutableItems()[kEngine].isLocked = true;
+  inv.AddItem(kEngine, 2);
+  InventoryItem* locked = inv.GetItemWithID(kEngine);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_TRUE(locked->isAD);
+  ASSERT_NE(locked->gameObject()->SourceTemplate(), nullptr);
+  EXPECT_EQ(locked->gameObject()->SourceTemplate()->Path(),
+            "templates/garage/InventoryItemAD.json");
+  const size_t before = w.Modules().size();
+  UiTestDriver::Get(w.scene).Drag(locked->gameObject(), w.Cell(33));
+  w.RunDriver();
+  w.Ticks(20);
+  EXPECT_EQ(w.Modules().size(), before);
+  EXPECT_EQ(inv.CountOf(kEngine), 2);
+  // Adding to an entry punches its icon, and the punch ends on the icon's own scale.
+  w.Ticks(30);
+  Transform* icon = locked->iconImg->transform();
+  inv.AddItem(kEngine, 1);
+  EXPECT_TRUE(Tweens::IsTweening(icon));
+  w.Ticks(30);
+  EXPECT_FALSE(Tweens::IsTweening(icon));
+  EXPECT_EQ(icon->LocalScale(), Vector3(1.0f));
+}
+
+TEST_F(InventoryDragTest, TheGameDragsAnInventoryWheelOntoTheCarFromAScript) {
+  std::string script = data + "/s.txt";
+  std::ofstream(script) << "wait 0.2\n"
+                           "drag Game/Garage/Inventory/Holder/Wheel "
+                           "Game/Garage/SlotLayer/SlotGrid/Slot14\n"
+                           "item 3 2\n"
+                           "wait 0.2\ndump\nquit\n";
+  auto r = test::RunScrapline("--headless --script '" + script + "' --data-dir '" + data + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  nlohmann::json dump = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+  bool wheelOn14 = false;
+  for (const auto& e : dump.at("garage")["modules"])
+    wheelOn14 |= e["slot"] == 14 && e["side"] == kWheel;
+  EXPECT_TRUE(wheelOn14);
+  EXPECT_EQ(dump.at("inventory"),
+            nlohmann::json::parse(R"([{"id":1,"count":2},{"id":2,"count":1},{"id":3,"count":3}])"));
 }
 
 }  // namespace
