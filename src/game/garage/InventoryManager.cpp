@@ -124,6 +124,9 @@ void InventoryManager::SaveInventory() {
       counts[static_cast<size_t>(entry->itemID())] = entry->count();
     }
   }
+  for (const Return& r : returning_) {
+    if (r.id > 0 && r.id < itemsSO.Count()) ++counts[static_cast<size_t>(r.id)];
+  }
   StoredPrefs::SetIntArray(kSaveKey, counts);
 }
 
@@ -167,6 +170,14 @@ int InventoryManager::GetItemID(const InventoryItemSO* itemSO) const {
   }
   // A copy of a definition (a reward list holding its own) is found by its asset name.
   return itemsSO.IdOfName(itemSO->name);
+}
+
+void InventoryManager::BeginReturn(const Object* module, int id) {
+  if (module && id > 0) returning_.push_back({module, id});
+}
+
+void InventoryManager::EndReturn(const Object* module) {
+  std::erase_if(returning_, [module](const Return& r) { return r.module == module; });
 }
 
 int InventoryManager::CountOf(int id) const {

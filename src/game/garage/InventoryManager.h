@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/garage/ItemTable.h"
@@ -60,11 +61,21 @@ class InventoryManager : public Component {
   /// Count held of an id (0 without an entry).
   int CountOf(int id) const;
 
+  /// A module of item id has been dropped off the grid and flies back: until EndReturn its
+  /// item is counted in the saved counts, so closing the game during the flight loses nothing.
+  void BeginReturn(const Object* module, int id);
+  void EndReturn(const Object* module);
+
  private:
   void Add(int itemID, const InventoryItemSO& item, int count, bool upgraded);
   InventoryItem* CreateFromTemplate(int itemID, int count, bool upgraded);
   nlohmann::json Dump() const;
 
+  struct Return {
+    const Object* module;  // identity only, never dereferenced
+    int id;
+  };
+  std::vector<Return> returning_;
   int dumpHook_ = 0;
   int commandHook_ = 0;
 };

@@ -159,6 +159,7 @@ void Module::OnEndDrag(const PointerEventData&) {
     // A drop on the upgrade panel buys the next level here once that panel exists.
     returning_ = true;
     SelectableOff();  // the release just made every module a target again
+    if (InventoryManager* inventory = Inventory()) inventory->BeginReturn(this, itemID_);
     StartSequence(ReturnSequence());
   }
   EventManager::OnModulesUpdate.Raise();
@@ -178,7 +179,10 @@ Sequence Module::ReturnSequence() {
     if (Transform* t = target.Get(); t && t->gameObject()->Tag() == "Dummy") {
       gameObject()->GetScene()->Destroy(t->gameObject());
     }
-    if (InventoryManager* inv = Inventory()) inv->AddItem(itemID_, 1);
+    if (InventoryManager* inv = Inventory()) {
+      inv->EndReturn(this);
+      inv->AddItem(itemID_, 1);
+    }
     gameObject()->GetScene()->Destroy(gameObject());
   });
 }

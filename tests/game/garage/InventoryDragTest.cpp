@@ -158,6 +158,8 @@ TEST_F(InventoryDragTest, DropOffTheGridFliesBackIn02SecondsThroughAPlaceholder)
   UiTestDriver::Get(w.scene).Drag(w.Entry(kEngine), w.Find("Backdrop"));
   w.RunDriver();  // the release has been seen
   EXPECT_EQ(w.inventory().GetItemWithID(kEngine), nullptr);
+  // The save at the drop already counts the engine in flight: quitting now loses nothing.
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1}));
   Module* flying = nullptr;
   for (Module* m : w.Modules()) {
     if (m->itemID() == kEngine) flying = m;
