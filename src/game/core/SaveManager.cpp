@@ -3,6 +3,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
+#include "game/garage/InventoryManager.h"
 #include "game/garage/SlotManager.h"
 #include "game/ui/MoneyManager.h"
 #include "platform/Engine.h"
@@ -25,6 +26,7 @@ void SaveManager::LoadData() {
   }
   if (MoneyManager* money = main->moneyManager.Get()) money->moneyCount = Settings::GetInt("Money");
   if (SlotManager* slots = main->slotManager.Get()) slots->LoadSlots();
+  if (InventoryManager* inventory = main->inventoryManager.Get()) inventory->LoadInventory();
   if (LevelManager* levels = main->levelManager.Get()) levels->LoadLevel();
 }
 
@@ -33,9 +35,12 @@ void SaveManager::SaveData() {
   if (!main) return;
   if (MoneyManager* money = main->moneyManager.Get()) Settings::SetInt("Money", money->moneyCount);
   if (SlotManager* slots = main->slotManager.Get()) slots->SaveSlots();
+  if (InventoryManager* inventory = main->inventoryManager.Get()) inventory->SaveInventory();
   if (LevelManager* levels = main->levelManager.Get()) levels->SaveLevel();
 }
 
-void SaveManager::TutorialCompleted() { StoredPrefs::SetBool("TutorialCompleted", true); }
+void SaveManager::TutorialCompleted() {
+  StoredPrefs::SetBool("TutorialCompleted", true);
+}
 
 }  // namespace scrap

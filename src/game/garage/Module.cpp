@@ -1,10 +1,15 @@
 #include "game/garage/Module.h"
 
 #include "game/car/CarBuilder.h"
+#include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/SaveManager.h"
+#include "game/garage/InventoryManager.h"
+#include "game/garage/ModuleSorter.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
 #include "game/garage/SlotUtilities.h"
+#include "platform/Tween.h"
 
 namespace scrap {
 
@@ -52,11 +57,136 @@ void Module::LoadModule(Slot* slot, int id) {
   transform()->SetPosition(slot->transform()->Position());
 }
 
-void Module::ReturnToInventory() {
-  // The inventory takes its item back here once it exists in the scene.
+namespace {
+SlotManager* Slots() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->slotManager.Get() : nullptr;
+}
+InventoryManager* Inventory() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->inventoryManager.Get() : nullptr;
+}
+ModuleSorter* Sorter() {
+  SlotManager* slots = Slots();
+  return slots ? slots->moduleSorter.Get() : nullptr;
+}
+}  // namespace
+
+void Module::RemoveFromCar() {
   MainManager* main = MainManager::Instance();
   if (CarBuilder* builder = main ? main->carBuilder.Get() : nullptr) builder->RemoveModule(this);
+}
+
+void Module::ReturnToInventory() {
+  RemoveFromCar();
+  if (InventoryManager* inventory = Inventory()) inventory->AddItem(itemID_, 1);
   gameObject()->GetScene()->Destroy(gameObject());
+}
+
+void Module::OnPointerDown(const PointerEventData&) {
+  if (returning_) return;  // on its way back: no longer the player's to move
+  if (SlotManager* slots = Slots()) slots->ModulesSelectableOff();
+}
+
+void Module::OnPointerUp(const PointerEventData&) {
+  if (returning_) return;  // on its way back: no longer the player's to move
+  if (SlotManager* slots = Slots()) {
+    slots->ModulesSelectableOn(nullptr);
+    slots->StopHighlight();
+  }
+}
+
+void Module::OnBeginDrag(const PointerEventData&) {
+  if (returning_) return;  // on its way back: no longer the player's to move
+  SlotManager* slots = Slots();
+  // The upgrade offer for the dragged item opens here once the upgrade panel exists.
+  if (ModuleSorter* sorter = Sorter()) sorter->ShowInFront(this);
+  ColorRevert();
+  // A new drag starts clean: a cell left from the last drop must be checked again before
+  // anything snaps or is anchored there.
+  targetSlot.Reset();
+  snapToSlot = false;
+  if (isInstalled && slots) {
+    if (Slot* slot = slots->GetInsertedSlot(this)) {
+      SlotUtilities::SlotEject(slot, this);
+      lastSlot = slot;
+    }
+  }
+  if (slots) slots->HighlightCompatible(this);
+}
+
+void Module::OnDrag(const PointerEventData& e) {
+  if (returning_) return;  // on its way back: no longer the player's to move
+  SlotManager* slots = Slots();
+  GameObject* hit = EventSystem::ObjectUnderPointer(e.position);
+  const bool onSlot = hit && slots && hit->Tag() == slots->slotTag;
+  if (targetSlot && targetSlot.Get() != hit) {
+    targetSlot.Reset();
+    snapToSlot = false;
+  }
+  // Checked once on entering a cell; a step that crosses straight from one cell into the next
+  // checks the new one at once, so a quick move and release there still lands.
+  if (onSlot && !targetSlot) {
+    targetSlot = hit;
+    Slot* slot = hit->GetComponent<Slot>();
+    if (slot && slots->CheckPlaceability(slot, this, size)) {
+      transform()->SetPosition(hit->transform()->Position());
+      snapToSlot = true;
+    }
+  }
+  if (!snapToSlot) transform()->SetPosition(Vector3(e.position, 0.0f));
+}
+
+void Module::OnEndDrag(const PointerEventData&) {
+  if (returning_) return;  // on its way back: no longer the player's to move
+  SlotManager* slots = Slots();
+  ModuleSorter* sorter = Sorter();
+  Slot* target = targetSlot ? targetSlot->GetComponent<Slot>() : nullptr;
+  // The footprint gathered when the pointer entered the cell may have been overwritten since
+  // (the connectivity test shares the scratch list), so it is gathered again for the insert.
+  if (target && snapToSlot && slots && slots->CheckPlaceability(target, this, size)) {
+    SlotUtilities::SlotInsert(target, this, false, false);
+    lastSlot = target;
+    if (sorter) sorter->SortInHeirarchy(this);
+    SelectableOn();
+  } else if (isInstalled && IsCore() && lastSlot && slots) {
+    Slot* home = lastSlot.Get();
+    slots->CheckPlaceability(home, this, size);
+    SlotUtilities::SlotInsert(home, this, false, false);
+    if (sorter) sorter->SortInHeirarchy(this);
+    transform()->SetPosition(home->transform()->Position());
+    snapToSlot = true;
+    SelectableOn();
+  } else if (gameObject()->ActiveInHierarchy()) {
+    // A drop on the upgrade panel buys the next level here once that panel exists.
+    returning_ = true;
+    SelectableOff();  // the release just made every module a target again
+    if (InventoryManager* inventory = Inventory()) inventory->BeginReturn(this, itemID_);
+    StartSequence(ReturnSequence());
+  }
+  EventManager::OnModulesUpdate.Raise();
+  SaveManager::SaveData();
+}
+
+Sequence Module::ReturnSequence() {
+  InventoryManager* inventory = Inventory();
+  Ref<Transform> target = inventory ? inventory->GetReturnTransform(itemID_) : nullptr;
+  co_await EndOfFrame();
+  Vector3 end = target ? target->Position() : transform()->Position();
+  end.z = 0.0f;
+  SelectableOff();
+  RemoveFromCar();
+  Tweens::Scale(transform(), transform()->LocalScale() * kReturnScale, kReturnSeconds);
+  Tweens::Move(transform(), end, kReturnSeconds).OnComplete([this, target] {
+    if (Transform* t = target.Get(); t && t->gameObject()->Tag() == "Dummy") {
+      gameObject()->GetScene()->Destroy(t->gameObject());
+    }
+    if (InventoryManager* inv = Inventory()) {
+      inv->EndReturn(this);
+      inv->AddItem(itemID_, 1);
+    }
+    gameObject()->GetScene()->Destroy(gameObject());
+  });
 }
 
 void Module::Discard() {

@@ -38,6 +38,20 @@ class Module : public Component {
   void Load(ContentReader& reader) override;
   void Awake() override;
 
+  /// The drag: on press every module stops taking the pointer so the drag sees the cells;
+  /// the drag start lifts this module off its slot; each step snaps to a cell that passes
+  /// the placement check or follows the pointer; the end anchors it, puts the cabin core
+  /// back, or flies it back to the inventory. The release makes modules targets again.
+  void OnPointerDown(const PointerEventData& e) override;
+  void OnPointerUp(const PointerEventData& e) override;
+  void OnBeginDrag(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
+  void OnEndDrag(const PointerEventData& e) override;
+
+  /// Flight time back to the inventory and the scale the module shrinks to on the way.
+  static constexpr float kReturnSeconds = 0.2f;
+  static constexpr float kReturnScale = 0.5f;
+
   /// imgFunctional receives / ignores the pointer.
   void SelectableOn();
   void SelectableOff();
@@ -47,12 +61,16 @@ class Module : public Component {
   void UpdateLastSlot(Slot* slot) { lastSlot = slot; }
   Slot* GetLastSlot() const { return lastSlot.Get(); }
   bool IsCore() const { return mountType == MountType::Core; }
+  /// Flying back to the inventory after a drop off the grid.
+  bool IsReturning() const { return returning_; }
 
   /// Places the module during loading: gathers its cells and inserts it whatever the check
   /// answers, as the saved loadout had it.
   void LoadModule(Slot* slot, int id);
   /// Takes its object off the car, gives its item back to the inventory, destroys this object.
   void ReturnToInventory();
+  /// Takes the module's object off the car (nothing when it was never built there).
+  void RemoveFromCar();
   /// Destroys the module's object (after an upgrade replaced it).
   void Discard();
 
@@ -64,8 +82,11 @@ class Module : public Component {
 
  private:
   void SetVisualColor(const Color& color);
+  /// Flies to the inventory entry (or a placeholder), then gives the item back.
+  Sequence ReturnSequence();
 
   int itemID_ = 0;
+  bool returning_ = false;
   Color visualColor_ = Color::White();  // stands in for the image on image-less modules
 };
 
