@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
 #include <vector>
+#include "AllocationCounter.h"
 
 #include "platform/Engine.h"
 
@@ -33,8 +33,10 @@ void BM_FrameWithComponents(benchmark::State& state) {
   const int sequences = static_cast<int>(state.range(1));
   int ticks = 0;
   std::vector<Spinner*> spinners;
-  for (int i = 0; i < count; ++i) spinners.push_back(scene.CreateObject("o")->AddComponent<Spinner>());
-  for (int i = 0; i < sequences; ++i) spinners[static_cast<size_t>(i) % spinners.size()]->StartSequence(Ticker(&ticks));
+  for (int i = 0; i < count; ++i)
+    spinners.push_back(scene.CreateObject("o")->AddComponent<Spinner>());
+  for (int i = 0; i < sequences; ++i)
+    spinners[static_cast<size_t>(i) % spinners.size()]->StartSequence(Ticker(&ticks));
   for (int i = 0; i < 3; ++i) scene.Tick(1.0f / 60.0f);  // warm up: starts, list growth
   uint64_t before = scrap::bench::AllocationCount();
   int64_t frames = 0;
@@ -45,6 +47,9 @@ void BM_FrameWithComponents(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(scrap::bench::AllocationCount() - before) / static_cast<double>(frames);
 }
-BENCHMARK(BM_FrameWithComponents)->Args({10000, 0})->Args({10000, 1000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithComponents)
+    ->Args({10000, 0})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The scrapline executable: flags, the chosen runner (window, offscreen or headless) and exit codes.
+// The scrapline executable: flags, the chosen runner (window, offscreen or headless) and exit
+// codes.
 #pragma once
 
 namespace scrap {

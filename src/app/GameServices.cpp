@@ -3,13 +3,13 @@
 #include "platform/Engine.h"
 #include "platform/Nav.h"
 #include "platform/Physics.h"
-#include "platform/sdk/LocalPublisherSdk.h"
 #include "platform/Pool.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "platform/VirtualCamera.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/sdk/LocalPublisherSdk.h"
 #include "platform/tween/TweenManager.h"
 
 namespace scrap {

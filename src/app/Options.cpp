@@ -27,7 +27,8 @@ std::string UsageText() {
          "  --seed N           seed the game's random numbers so a run replays exactly\n"
          "  --data-dir DIR     folder for settings.db, analytics.jsonl and the log\n"
          "                     (default: the per-user folder of the platform)\n"
-         "  --content DIR      content folder (default: beside the executable, else the source tree)\n"
+         "  --content DIR      content folder (default: beside the executable, else the source "
+         "tree)\n"
          "  --script FILE      run the commands of FILE against the game (see README)\n"
          "  --size WxH         window (or offscreen) size in pixels, default 540x960\n"
          "  --screenshot FILE  write the last frame as a PNG when the run ends\n";
@@ -105,8 +106,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown option \"" + std::string(arg) + "\"";
       return false;
     }
-    if (v.empty() && (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
-                        arg == "--screenshot")) {
+    if (v.empty() &&
+        (arg == "--data-dir" || arg == "--content" || arg == "--script" || arg == "--screenshot")) {
       error = std::string(arg) + " needs a non-empty value";
       return false;
     }

@@ -24,7 +24,8 @@ bool ParseFloat(const std::string& s, float& out) {
 // A point of the 1080 × 1920 reference frame (origin bottom left) stretched over the window.
 bool ParsePoint(const std::vector<std::string>& args, size_t at, Vector2& out) {
   float x, y;
-  if (args.size() < at + 2 || !ParseFloat(args[at], x) || !ParseFloat(args[at + 1], y)) return false;
+  if (args.size() < at + 2 || !ParseFloat(args[at], x) || !ParseFloat(args[at + 1], y))
+    return false;
   out = {x / kReferenceWidth * static_cast<float>(Screen::Width()),
          y / kReferenceHeight * static_cast<float>(Screen::Height())};
   return true;

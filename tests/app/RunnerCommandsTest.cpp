@@ -69,7 +69,8 @@ TEST_F(RunnerCommandsTest, PressDragAndReleaseGoThroughTheEventSystem) {
 
 TEST_F(RunnerCommandsTest, BadArgumentsNameTheLine) {
   EXPECT_NE(Run("wait 0\ntap\n").find("test.txt:2: tap needs X Y"), std::string::npos);
-  EXPECT_NE(Run("tap Canvas/Nope\n").find("no active object at \"Canvas/Nope\""), std::string::npos);
+  EXPECT_NE(Run("tap Canvas/Nope\n").find("no active object at \"Canvas/Nope\""),
+            std::string::npos);
   EXPECT_NE(Run("drag 1 2 3\n").find("drag needs"), std::string::npos);
   EXPECT_NE(Run("press a b\n").find("press needs X Y"), std::string::npos);
   EXPECT_EQ(Run("screenshot /tmp/never.png\n"), "") << "headless: skipped with a warning";

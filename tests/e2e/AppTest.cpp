@@ -28,8 +28,8 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, BadFlagsPrintUsageAndExit2) {
-  for (const char* args : {"--bogus", "--frames", "--frames ten", "--seconds -1", "--seed x",
-                           "--data-dir ''"}) {
+  for (const char* args :
+       {"--bogus", "--frames", "--frames ten", "--seconds -1", "--seed x", "--data-dir ''"}) {
     auto r = RunScrapline(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.err.find("usage: scrapline"), std::string::npos) << args;
@@ -113,8 +113,9 @@ TEST_F(AppTest, BadScriptLineStopsWithFileLineAndReason) {
 TEST_F(AppTest, ContentWithAnUnknownFieldExits1NamingFileAndField) {
   std::string content = data + "/content";
   fs::copy(SCRAPLINE_SOURCE_CONTENT, content, fs::copy_options::recursive);
-  WriteFile("content/templates/broken.json",
-            R"({"name": "Broken", "components": [{"type": "TimeManager", "baseFixedTimescale": 0.02}]})");
+  WriteFile(
+      "content/templates/broken.json",
+      R"({"name": "Broken", "components": [{"type": "TimeManager", "baseFixedTimescale": 0.02}]})");
   auto r = RunScrapline("--headless --frames 10 --content " + Quote(content) + " --data-dir " +
                         Quote(data));
   EXPECT_EQ(r.exitCode, 1);

@@ -37,7 +37,8 @@ void SetInt(const std::string& db, const std::string& key, int value) {
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, 'int', ?2)", -1, &st, nullptr);
+  sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, 'int', ?2)",
+                     -1, &st, nullptr);
   sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_int(st, 2, value);
   EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
@@ -52,7 +53,8 @@ class LevelLoadTest : public ::testing::Test {
   std::vector<nlohmann::json> RunScript(const std::string& text) {
     std::string script = data + "/s.txt";
     std::ofstream(script) << text;
-    auto r = RunScrapline("--headless --seed 2 --script '" + script + "' --data-dir '" + data + "'");
+    auto r =
+        RunScrapline("--headless --seed 2 --script '" + script + "' --data-dir '" + data + "'");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<nlohmann::json> dumps;
     std::istringstream lines(r.out);
@@ -87,7 +89,8 @@ TEST_F(LevelLoadTest, SavedGeneratedLevelIsBuiltAtOnceAndTheNextOneASecondLater)
   EXPECT_TRUE(dumps[0]["levels"][5]["active"].get<bool>());
   ASSERT_EQ(dumps[1]["levels"].size(), 7u);
   EXPECT_EQ(dumps[1]["levels"][6]["name"], "Level_13");
-  EXPECT_NEAR(dumps[0]["pitStop"][2].get<float>(), 0.0f, 1e-3f) << "the world is shifted to the pit stop";
+  EXPECT_NEAR(dumps[0]["pitStop"][2].get<float>(), 0.0f, 1e-3f)
+      << "the world is shifted to the pit stop";
 }
 
 }  // namespace

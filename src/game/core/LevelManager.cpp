@@ -1,18 +1,18 @@
 #include "game/core/LevelManager.h"
 
-#include "game/core/LevelController.h"
-#include "game/core/MainManager.h"
 #include "game/car/CameraManager.h"
 #include "game/car/CarController.h"
-#include "game/core/PitStop.h"
 #include "game/core/EventManager.h"
+#include "game/core/LevelController.h"
+#include "game/core/MainManager.h"
+#include "game/core/PitStop.h"
 #include "game/core/SaveManager.h"
 #include "game/core/StageController.h"
 #include "game/garage/SlotManager.h"
 #include "game/track/ProceduralLevel.h"
+#include "game/track/ProceduralManager.h"
 #include "platform/Pool.h"
 #include "platform/Tween.h"
-#include "game/track/ProceduralManager.h"
 
 namespace scrap {
 
@@ -51,15 +51,18 @@ void LevelManager::Awake() {
   };
   scriptHooks_.push_back(ScriptHooks::AddCommand("start", control(&LevelManager::StartLevel)));
   scriptHooks_.push_back(ScriptHooks::AddCommand("restart", control(&LevelManager::RestartLevel)));
-  scriptHooks_.push_back(ScriptHooks::AddDump("level", [self] { return self ? self->currentLevel : 0; }));
-  scriptHooks_.push_back(ScriptHooks::AddDump("stage", [self] { return self ? self->currentStage : 0; }));
+  scriptHooks_.push_back(
+      ScriptHooks::AddDump("level", [self] { return self ? self->currentLevel : 0; }));
+  scriptHooks_.push_back(
+      ScriptHooks::AddDump("stage", [self] { return self ? self->currentStage : 0; }));
   scriptHooks_.push_back(ScriptHooks::AddDump("levels", [self] {
     nlohmann::json list = nlohmann::json::array();
     if (LevelManager* m = self.Get()) {
       for (size_t i = 1; i < m->levelList.size(); ++i) {
         const LevelController* l = m->levelList[i].Get();
         if (!l) continue;
-        list.push_back({{"index", i}, {"name", l->gameObject()->Name()},
+        list.push_back({{"index", i},
+                        {"name", l->gameObject()->Name()},
                         {"active", l->gameObject()->ActiveInHierarchy()}});
       }
     }
@@ -93,7 +96,8 @@ void LevelManager::CollectLevels() {
 LevelController* LevelManager::CurrentLevelController() const {
   const int size = static_cast<int>(levelList.size());
   if (size == 0) return nullptr;
-  if (currentLevel >= 0 && currentLevel + 1 < size) return levelList[static_cast<size_t>(currentLevel)].Get();
+  if (currentLevel >= 0 && currentLevel + 1 < size)
+    return levelList[static_cast<size_t>(currentLevel)].Get();
   if (nextLevelPending_ || size < 2) return levelList.back().Get();
   return levelList[static_cast<size_t>(size - 2)].Get();
 }
@@ -240,7 +244,9 @@ void LevelManager::FinishLevel() {
   const auto [N, T] = GetNextLevel();
   const int K = static_cast<int>(levelList.size());
   auto at = [this](int i) -> LevelController* {
-    return i >= 0 && i < static_cast<int>(levelList.size()) ? levelList[static_cast<size_t>(i)].Get() : nullptr;
+    return i >= 0 && i < static_cast<int>(levelList.size())
+               ? levelList[static_cast<size_t>(i)].Get()
+               : nullptr;
   };
   auto release = [](LevelController* level, int stage) {
     if (StageController* s = level ? level->Stage(stage) : nullptr) s->Deactivate();
@@ -286,14 +292,16 @@ void LevelManager::CreateNewLevel(bool initial, int levelOffset) {
   const Template* source = levelTemplate.Get();
   if (!source) return;
   const int number = initial ? currentLevel : currentLevel + levelOffset + 1;
-  GameObject* go = source->Instantiate(*gameObject()->GetScene(), Vector3(0), Quaternion(1, 0, 0, 0), transform());
+  GameObject* go = source->Instantiate(*gameObject()->GetScene(), Vector3(0),
+                                       Quaternion(1, 0, 0, 0), transform());
   if (!go) return;
   go->SetName("Level_" + std::to_string(number));
   LevelController* level = go->GetComponent<LevelController>();
   if (auto* procedural = go->GetComponent<ProceduralLevel>()) {
     MainManager* main = MainManager::Instance();
     if (ProceduralManager* pm = main ? main->proceduralManager.Get() : nullptr) {
-      procedural->numberOfPoints = static_cast<int>(pm->levelLength.Evaluate(static_cast<float>(number)));
+      procedural->numberOfPoints =
+          static_cast<int>(pm->levelLength.Evaluate(static_cast<float>(number)));
     }
     levelList.emplace_back(level);  // the track continues from the level before this one
     procedural->CreateTrack(initial);
@@ -358,7 +366,8 @@ void LevelManager::ChangeSkybox(std::shared_ptr<Material> matFrom, std::shared_p
                                 const Color& fogColor) {
   lerper = 0.0f;
   RenderSettings::SetFogColor(fogColor);
-  if (gameObject()->ActiveInHierarchy()) StartSequence(BlendSky(std::move(matFrom), std::move(matTo)));
+  if (gameObject()->ActiveInHierarchy())
+    StartSequence(BlendSky(std::move(matFrom), std::move(matTo)));
 }
 
 Sequence LevelManager::BlendSky(std::shared_ptr<Material> from, std::shared_ptr<Material> to) {

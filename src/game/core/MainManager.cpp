@@ -30,7 +30,9 @@ void MainManager::Awake() {
   Time::SetTargetFrameRate(kTargetFrameRate);
 }
 
-void MainManager::Start() { SaveManager::LoadData(); }
+void MainManager::Start() {
+  SaveManager::LoadData();
+}
 
 void MainManager::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();

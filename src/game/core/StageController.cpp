@@ -54,15 +54,21 @@ void StageController::Deactivate() {
   if (PitStop* stop = pitStop.Get()) stop->Deactivate();
 }
 
-void StageController::OnDisable() { Deactivate(); }
-void StageController::OnDestroy() { Deactivate(); }
+void StageController::OnDisable() {
+  Deactivate();
+}
+void StageController::OnDestroy() {
+  Deactivate();
+}
 
 void StageController::RefreshSpawners() {
   if (spawnPoints.empty()) CollectSpawnPoints();
   SetSpawnPointsActive(false);
 }
 
-void StageController::LevelStart() { SetSpawnPointsActive(true); }
+void StageController::LevelStart() {
+  SetSpawnPointsActive(true);
+}
 
 void StageController::LevelRestart() {
   SetSpawnPointsActive(false);

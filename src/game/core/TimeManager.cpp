@@ -4,7 +4,9 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(TimeManager);
 
-void TimeManager::Load(ContentReader& reader) { reader.Read("baseFixedTimeScale", baseFixedTimeScale); }
+void TimeManager::Load(ContentReader& reader) {
+  reader.Read("baseFixedTimeScale", baseFixedTimeScale);
+}
 
 void TimeManager::Update() {
   if (!Input::GetKeyDown(Key::Y)) return;

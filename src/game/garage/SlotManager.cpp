@@ -436,8 +436,9 @@ void SlotManager::SaveSlots() {
 Module* SlotManager::PostUpgradeInsert(const Template& prefab, Slot* slot, int itemID) {
   if (!slot) return nullptr;
   ModuleSorter* sorter = moduleSorter.Get();
-  GameObject* go = prefab.Instantiate(*gameObject()->GetScene(), slot->transform()->Position(),
-                                      Quaternion(1, 0, 0, 0), sorter ? sorter->transform() : nullptr);
+  GameObject* go =
+      prefab.Instantiate(*gameObject()->GetScene(), slot->transform()->Position(),
+                         Quaternion(1, 0, 0, 0), sorter ? sorter->transform() : nullptr);
   Module* module = go ? go->GetComponent<Module>() : nullptr;
   if (!module) {
     if (go) gameObject()->GetScene()->Destroy(go);

@@ -37,7 +37,8 @@ SplineComputer* ProceduralLevel::PreviousSpline(int stageNumber, bool initial) c
     return s ? s->spline.Get() : nullptr;
   };
   if (initial) {
-    return levels && levels->levelList.size() > 1 ? stageSpline(levels->levelList[1].Get(), 1) : nullptr;
+    return levels && levels->levelList.size() > 1 ? stageSpline(levels->levelList[1].Get(), 1)
+                                                  : nullptr;
   }
   if (stageNumber > 0) return splines[static_cast<size_t>(stageNumber - 1)].Get();
   if (!levels || levels->levelList.size() < 2) return nullptr;
@@ -48,7 +49,8 @@ std::vector<SplinePoint> ProceduralLevel::GetNewPoints(int stageNumber, bool ini
   std::vector<SplinePoint> points;
   SplineComputer* previous = PreviousSpline(stageNumber, initial);
   SplinePoint start;
-  if (previous && previous->PointCount() > 0) start = previous->GetPoint(previous->PointCount() - 1);
+  if (previous && previous->PointCount() > 0)
+    start = previous->GetPoint(previous->PointCount() - 1);
   if (initial) start.position = Vector3(0);
   // The pit stop of this stage stands on the start of its road, 0.5 above it.
   if (LevelController* level = levelController.Get()) {
@@ -64,7 +66,8 @@ std::vector<SplinePoint> ProceduralLevel::GetNewPoints(int stageNumber, bool ini
         p.position = {0, prev.y, prev.z + pointZIntervalVariation.y};
       } else {
         const float y = prev.y + Random::Range(-pointYVariation, pointYVariation);
-        const float z = prev.z + Random::Range(pointZIntervalVariation.x, pointZIntervalVariation.y);
+        const float z =
+            prev.z + Random::Range(pointZIntervalVariation.x, pointZIntervalVariation.y);
         p.position = {0, y, z};
       }
     }

@@ -33,14 +33,16 @@ void ProceduralManager::Load(ContentReader& r) {
   }
 }
 
-void ContentValue<ColorPattern>::Parse(ContentReader& r, const nlohmann::json& v, ColorPattern& out) {
+void ContentValue<ColorPattern>::Parse(ContentReader& r, const nlohmann::json& v,
+                                       ColorPattern& out) {
   if (!v.is_object() || !v.contains("material") || !v.contains("fogColor")) {
     r.Fail("a colour pattern is {\"material\": ..., \"fogColor\": ...}");
   }
   ContentValue<std::shared_ptr<Material>>::Parse(r, v["material"], out.material);
   ContentValue<Color>::Parse(r, v["fogColor"], out.fogColor);
   for (auto it = v.begin(); it != v.end(); ++it) {
-    if (it.key() != "material" && it.key() != "fogColor") r.Fail("unknown colour pattern field \"" + it.key() + "\"");
+    if (it.key() != "material" && it.key() != "fogColor")
+      r.Fail("unknown colour pattern field \"" + it.key() + "\"");
   }
 }
 
@@ -67,7 +69,8 @@ std::vector<int> ProceduralManager::ChooseKinds(int total) const {
   std::vector<int> counts(static_cast<size_t>(kindCount), 0);
   std::vector<int> kinds;
   int k = 0;
-  for (int pass = 0; pass < kMaxKindPasses && static_cast<int>(kinds.size()) < total && kindCount > 0; ++pass) {
+  for (int pass = 0;
+       pass < kMaxKindPasses && static_cast<int>(kinds.size()) < total && kindCount > 0; ++pass) {
     const float limit = maxSpawnPoints[static_cast<size_t>(k)].Evaluate(level);
     if (static_cast<float>(counts[static_cast<size_t>(k)]) >= limit) {
       // Past the last kind there is nothing left to draw (reading on would leave the table).

@@ -16,7 +16,9 @@ void SpawnActivator::Load(ContentReader& r) {
   r.Read("car", car);
 }
 
-void SpawnActivator::Start() { offset = transform()->Position(); }
+void SpawnActivator::Start() {
+  offset = transform()->Position();
+}
 
 void SpawnActivator::FixedUpdate() {
   Transform* target = car.Get();

@@ -31,7 +31,9 @@ void MoneyManager::Awake() {
   if (GameObject* counter = moneyGO.Get()) baseMoneyGOScale = counter->transform()->LocalScale();
 }
 
-void MoneyManager::Start() { MoneyTween(); }
+void MoneyManager::Start() {
+  MoneyTween();
+}
 
 void MoneyManager::Update() {
   if (previousMoneyCount != moneyCount) ShowAmount(previousMoneyCount);
@@ -80,8 +82,9 @@ void MoneyManager::Punch() {
 
 void MoneyManager::MoneyTween() {
   const int target = moneyCount;
-  Tweens::To(this, [this] { return previousMoneyCount; }, [this](int v) { previousMoneyCount = v; },
-             target, kCountUpTime)
+  Tweens::To(
+      this, [this] { return previousMoneyCount; }, [this](int v) { previousMoneyCount = v; },
+      target, kCountUpTime)
       .OnComplete([this] { Correction(); });
 }
 

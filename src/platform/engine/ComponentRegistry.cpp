@@ -34,7 +34,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
   return c;
 }
 
-bool ComponentRegistry::Has(std::string_view name) { return ByName().count(name) > 0; }
+bool ComponentRegistry::Has(std::string_view name) {
+  return ByName().count(name) > 0;
+}
 
 const std::string* ComponentRegistry::NameOf(const Component& c) {
   auto it = ByType().find(std::type_index(typeid(c)));

@@ -30,6 +30,6 @@ class ComponentRegistry {
 
 }  // namespace scrap
 
-#define SCRAP_REGISTER_COMPONENT(Type) \
+#define SCRAP_REGISTER_COMPONENT(Type)                         \
   [[maybe_unused]] static const bool kScrapRegistered_##Type = \
       ::scrap::ComponentRegistry::Register<Type>(#Type)

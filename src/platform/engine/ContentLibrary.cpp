@@ -21,7 +21,9 @@ ContentLibrary::~ContentLibrary() {
   if (g_current == this) g_current = previous_;
 }
 
-ContentLibrary* ContentLibrary::Current() { return g_current; }
+ContentLibrary* ContentLibrary::Current() {
+  return g_current;
+}
 
 nlohmann::json ContentLibrary::ReadJson(std::string_view path) {
   std::string rel(path);

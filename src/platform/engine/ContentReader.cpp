@@ -36,7 +36,8 @@ GameObject* ResolveContentPath(BuildContext& ctx, const std::string& path) {
 }
 
 const Template* LoadTemplateForReader(ContentReader& reader, const std::string& path) {
-  ContentLibrary* lib = reader.Context().library ? reader.Context().library : ContentLibrary::Current();
+  ContentLibrary* lib =
+      reader.Context().library ? reader.Context().library : ContentLibrary::Current();
   if (!lib) reader.Fail("no content library to load \"" + path + "\" from");
   try {
     return &lib->GetTemplate(path);
@@ -57,7 +58,8 @@ int Hex(char c) {
 void ContentValue<Color>::Parse(ContentReader& r, const nlohmann::json& v, Color& out) {
   if (v.is_string()) {
     std::string s = v.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') r.Fail("expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+      r.Fail("expected \"#RRGGBB\" or \"#RRGGBBAA\"");
     float c[4] = {0, 0, 0, 1};
     for (size_t i = 0; i + 1 < s.size(); i += 2) {
       int hi = Hex(s[i + 1]), lo = Hex(s[i + 2]);

@@ -142,7 +142,8 @@ struct ContentValue<std::string> {
 };
 template <int N>
 void ParseFloats(ContentReader& r, const nlohmann::json& v, float* out) {
-  if (!v.is_array() || v.size() != N) r.Fail("expected an array of " + std::to_string(N) + " numbers");
+  if (!v.is_array() || v.size() != N)
+    r.Fail("expected an array of " + std::to_string(N) + " numbers");
   for (int i = 0; i < N; ++i) {
     if (!v[static_cast<size_t>(i)].is_number()) r.Fail("expected numbers");
     out[i] = v[static_cast<size_t>(i)].get<float>();

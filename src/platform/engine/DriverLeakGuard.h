@@ -12,8 +12,12 @@ namespace scrap {
 class DriverLeakGuard {
  public:
 #if defined(__SANITIZE_ADDRESS__)
-  DriverLeakGuard() { __lsan_disable(); }
-  ~DriverLeakGuard() { __lsan_enable(); }
+  DriverLeakGuard() {
+    __lsan_disable();
+  }
+  ~DriverLeakGuard() {
+    __lsan_enable();
+  }
 #else
   DriverLeakGuard() {}  // user-provided, so a guard variable is not "unused"
 #endif

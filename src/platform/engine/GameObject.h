@@ -56,14 +56,16 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !(c->flags_ & Component::kDestroyQueued)) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !(c->flags_ & Component::kDestroyQueued))
+        return t;
     }
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !(c->flags_ & Component::kDestroyQueued)) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !(c->flags_ & Component::kDestroyQueued))
+        out.push_back(t);
     }
   }
   /// First T on this object or a descendant (depth first), active ones only unless asked.

@@ -10,14 +10,19 @@ namespace scrap {
 
 namespace {
 constexpr std::string_view kKeyNames[] = {
-    "None",   "A",      "B",      "C",      "D",      "E",         "F",          "G",
-    "H",      "I",      "J",      "K",      "L",      "M",         "N",          "O",
-    "P",      "Q",      "R",      "S",      "T",      "U",         "V",          "W",
-    "X",      "Y",      "Z",      "0",      "1",      "2",         "3",          "4",
-    "5",      "6",      "7",      "8",      "9",      "Space",     "Return",     "Escape",
-    "Tab",    "Backspace", "Left", "Right", "Up",     "Down",      "LeftShift",  "RightShift",
-    "LeftControl", "RightControl", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
-    "F11",    "F12"};
+    "None", "A",         "B",          "C",           "D",
+    "E",    "F",         "G",          "H",           "I",
+    "J",    "K",         "L",          "M",           "N",
+    "O",    "P",         "Q",          "R",           "S",
+    "T",    "U",         "V",          "W",           "X",
+    "Y",    "Z",         "0",          "1",           "2",
+    "3",    "4",         "5",          "6",           "7",
+    "8",    "9",         "Space",      "Return",      "Escape",
+    "Tab",  "Backspace", "Left",       "Right",       "Up",
+    "Down", "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "F1",   "F2",        "F3",         "F4",          "F5",
+    "F6",   "F7",        "F8",         "F9",          "F10",
+    "F11",  "F12"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
 bool SameNoCase(std::string_view a, std::string_view b) {
@@ -35,15 +40,23 @@ std::optional<Key> KeyFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+std::string_view KeyName(Key key) {
+  return kKeyNames[static_cast<size_t>(key)];
+}
 
-void InputState::QueueKeyDown(scrap::Key key) { keyQueue_.push_back({key, true, 0}); }
-void InputState::QueueKeyUp(scrap::Key key) { keyQueue_.push_back({key, false, 0}); }
+void InputState::QueueKeyDown(scrap::Key key) {
+  keyQueue_.push_back({key, true, 0});
+}
+void InputState::QueueKeyUp(scrap::Key key) {
+  keyQueue_.push_back({key, false, 0});
+}
 void InputState::QueueKeyPress(scrap::Key key) {
   keyQueue_.push_back({key, true, 0});
   keyQueue_.push_back({key, false, 1});
 }
-void InputState::QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
+void InputState::QueuePointer(const PointerEvent& e) {
+  pointerQueue_.push_back(e);
+}
 
 void InputState::BeginFrame() {
   down_.fill(false);
@@ -109,14 +122,30 @@ const InputState* Current() {
 }
 }  // namespace
 
-bool Input::GetKey(Key key) { return Current() && Current()->IsHeld(key); }
-bool Input::GetKeyDown(Key key) { return Current() && Current()->IsDown(key); }
-bool Input::GetKeyUp(Key key) { return Current() && Current()->IsUp(key); }
-bool Input::GetMouseButton(int b) { return b == 0 && Current() && Current()->PointerHeld(); }
-bool Input::GetMouseButtonDown(int b) { return b == 0 && Current() && Current()->PointerPressed(); }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && Current() && Current()->PointerReleased(); }
-Vector2 Input::MousePosition() { return Current() ? Current()->PointerPosition() : Vector2(0); }
-int Input::TouchCount() { return Current() ? static_cast<int>(Current()->Touches().size()) : 0; }
+bool Input::GetKey(Key key) {
+  return Current() && Current()->IsHeld(key);
+}
+bool Input::GetKeyDown(Key key) {
+  return Current() && Current()->IsDown(key);
+}
+bool Input::GetKeyUp(Key key) {
+  return Current() && Current()->IsUp(key);
+}
+bool Input::GetMouseButton(int b) {
+  return b == 0 && Current() && Current()->PointerHeld();
+}
+bool Input::GetMouseButtonDown(int b) {
+  return b == 0 && Current() && Current()->PointerPressed();
+}
+bool Input::GetMouseButtonUp(int b) {
+  return b == 0 && Current() && Current()->PointerReleased();
+}
+Vector2 Input::MousePosition() {
+  return Current() ? Current()->PointerPosition() : Vector2(0);
+}
+int Input::TouchCount() {
+  return Current() ? static_cast<int>(Current()->Touches().size()) : 0;
+}
 Touch Input::GetTouch(int index) {
   if (!Current() || index < 0 || index >= TouchCount()) return {};
   return Current()->Touches()[static_cast<size_t>(index)];

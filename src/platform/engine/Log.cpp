@@ -33,9 +33,15 @@ const char* Prefix(LogLevel level) {
 }
 }  // namespace
 
-void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
-void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
-void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
+void Log::Info(std::string_view m) {
+  Write(LogLevel::Info, m);
+}
+void Log::Warning(std::string_view m) {
+  Write(LogLevel::Warning, m);
+}
+void Log::Error(std::string_view m) {
+  Write(LogLevel::Error, m);
+}
 
 void Log::Write(LogLevel level, std::string_view message) {
   LogState& s = State();
@@ -56,8 +62,12 @@ void Log::SetFile(const std::string& path) {
   s.file = path.empty() ? nullptr : fopen(path.c_str(), "a");
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
-void Log::SetStderrLevel(LogLevel level) { State().stderrLevel = level; }
+void Log::SetEchoToStderr(bool echo) {
+  State().echo = echo;
+}
+void Log::SetStderrLevel(LogLevel level) {
+  State().stderrLevel = level;
+}
 
 int Log::AddSink(Sink sink) {
   LogState& s = State();
@@ -82,6 +92,8 @@ LogCapture::LogCapture()
         text_ += '\n';
       })) {}
 
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+  Log::RemoveSink(id_);
+}
 
 }  // namespace scrap

@@ -52,7 +52,9 @@ float WrapDegrees(float degrees);
 /// Rotation from Euler angles in degrees, applied about z, then x, then y (the component-engine
 /// convention: roll, pitch, yaw).
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
+inline Quaternion Euler(float x, float y, float z) {
+  return Euler(Vector3{x, y, z});
+}
 /// Euler angles in degrees, each in [0, 360), such that Euler(EulerAngles(q)) == q.
 Vector3 EulerAngles(const Quaternion& q);
 /// Rotation whose local +z looks along forward and whose local +y is as close to up as possible.

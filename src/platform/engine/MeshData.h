@@ -14,10 +14,10 @@ namespace scrap {
 class MeshData : public Object {
  public:
   std::vector<Vector3> positions;
-  std::vector<Vector3> normals;  // empty or one per position
-  std::vector<Vector2> uvs;      // empty or one per position
-  std::vector<Color> colors;     // empty or one per position
-  std::vector<uint32_t> indices; // three per triangle, counter-clockwise seen from the front
+  std::vector<Vector3> normals;   // empty or one per position
+  std::vector<Vector2> uvs;       // empty or one per position
+  std::vector<Color> colors;      // empty or one per position
+  std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
   uint32_t version = 1;
 
   int TriangleCount() const { return static_cast<int>(indices.size() / 3); }

@@ -31,7 +31,9 @@ Scene::~Scene() {
   if (g_current == this) g_current = previous_;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+  return g_current;
+}
 
 GameObject* Scene::NewObject(std::string name, Transform* parent, bool live) {
   auto go = std::make_unique<GameObject>(this, std::move(name));
@@ -173,7 +175,9 @@ void Scene::DisableComponent(Component* c) {
   c->OnDisable();
 }
 
-void Scene::AddRoot(GameObject* go) { roots_.push_back(go); }
+void Scene::AddRoot(GameObject* go) {
+  roots_.push_back(go);
+}
 
 void Scene::RemoveRoot(GameObject* go) {
   auto it = std::find(roots_.begin(), roots_.end(), go);
@@ -373,7 +377,9 @@ void Scene::Compact(std::vector<Component*>& list, int which) {
   size_t kept = 0;
   for (Component* c : list) {
     if (!c) continue;
-    int32_t& slot = which == kUpdate ? c->updateSlot_ : which == kLate ? c->lateSlot_ : c->fixedSlot_;
+    int32_t& slot = which == kUpdate ? c->updateSlot_
+                    : which == kLate ? c->lateSlot_
+                                     : c->fixedSlot_;
     slot = static_cast<int32_t>(kept);
     list[kept++] = c;
   }

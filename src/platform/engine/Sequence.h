@@ -141,11 +141,17 @@ inline detail::BasicWait WaitForSecondsRealtime(float seconds) {
   return {detail::WaitKind::RealTime, seconds};
 }
 /// Waits until after the per-frame callbacks of the next frame.
-inline detail::BasicWait NextFrame() { return {detail::WaitKind::NextFrame, 0}; }
+inline detail::BasicWait NextFrame() {
+  return {detail::WaitKind::NextFrame, 0};
+}
 /// Waits until the end of the current frame, after rendering.
-inline detail::BasicWait EndOfFrame() { return {detail::WaitKind::EndOfFrame, 0}; }
+inline detail::BasicWait EndOfFrame() {
+  return {detail::WaitKind::EndOfFrame, 0};
+}
 /// Waits until after the next physics step.
-inline detail::BasicWait NextPhysicsStep() { return {detail::WaitKind::PhysicsStep, 0}; }
+inline detail::BasicWait NextPhysicsStep() {
+  return {detail::WaitKind::PhysicsStep, 0};
+}
 /// Waits until the predicate holds; checked once per frame after the per-frame callbacks.
 template <class F>
 detail::ConditionWait<F, true> WaitUntil(F predicate) {
@@ -157,6 +163,8 @@ detail::ConditionWait<F, false> WaitWhile(F predicate) {
   return {std::move(predicate)};
 }
 /// Waits until another started sequence has ended.
-inline detail::HandleWait WaitFor(SequenceHandle handle) { return {handle}; }
+inline detail::HandleWait WaitFor(SequenceHandle handle) {
+  return {handle};
+}
 
 }  // namespace scrap

@@ -32,8 +32,12 @@ void RegisterWait(std::coroutine_handle<> h, WaitKind kind, double until, bool (
     Log::Error("A timed sequence waited outside of its scheduler; it is dropped");
   }
 }
-double GameTimeNow() { return Time::GameTimeExact(); }
-double RealTimeNow() { return Time::RealTimeExact(); }
+double GameTimeNow() {
+  return Time::GameTimeExact();
+}
+double RealTimeNow() {
+  return Time::RealTimeExact();
+}
 }  // namespace detail
 
 SequenceScheduler::SequenceScheduler() {
@@ -50,7 +54,9 @@ SequenceScheduler::~SequenceScheduler() {
   }
 }
 
-SequenceScheduler* SequenceScheduler::Active() { return g_active; }
+SequenceScheduler* SequenceScheduler::Active() {
+  return g_active;
+}
 
 SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
   if (!sequence.Valid()) return {};
@@ -147,8 +153,8 @@ void SequenceScheduler::StopAll(Component* owner) {
   }
 }
 
-void SequenceScheduler::RegisterWait(std::coroutine_handle<> h, detail::WaitKind kind,
-                                     double until, bool (*pred)(void*), void* ctx) {
+void SequenceScheduler::RegisterWait(std::coroutine_handle<> h, detail::WaitKind kind, double until,
+                                     bool (*pred)(void*), void* ctx) {
   if (executingStack_.empty()) return;
   uint32_t index = executingStack_.back();
   Record& r = records_[index];
@@ -182,8 +188,8 @@ bool SequenceScheduler::Ready(const Wait& w, uint64_t frame) const {
   }
 }
 
-void SequenceScheduler::RunList(std::vector<Wait>& live, std::vector<Wait>& scratch,
-                                uint64_t frame, bool frameList) {
+void SequenceScheduler::RunList(std::vector<Wait>& live, std::vector<Wait>& scratch, uint64_t frame,
+                                bool frameList) {
   if (live.empty()) return;
   scratch.clear();
   scratch.swap(live);  // waits registered while resuming land in the (now empty) live list
@@ -204,8 +210,12 @@ void SequenceScheduler::RunFramePhase(uint64_t frame) {
   RunList(frameWaits_, scratch_, frame, true);
 }
 
-void SequenceScheduler::RunPhysicsPhase() { RunList(physicsWaits_, scratch_, currentFrame_, false); }
+void SequenceScheduler::RunPhysicsPhase() {
+  RunList(physicsWaits_, scratch_, currentFrame_, false);
+}
 
-void SequenceScheduler::RunEndOfFramePhase() { RunList(endWaits_, scratch_, currentFrame_, false); }
+void SequenceScheduler::RunEndOfFramePhase() {
+  RunList(endWaits_, scratch_, currentFrame_, false);
+}
 
 }  // namespace scrap

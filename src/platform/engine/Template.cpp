@@ -11,8 +11,8 @@
 namespace scrap {
 
 namespace {
-constexpr const char* kObjectKeys[] = {"name",  "tag",        "layer",    "active",  "position",
-                                       "rotation", "scale",   "components", "children", "template"};
+constexpr const char* kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                       "rotation", "scale", "components", "children", "template"};
 constexpr int kMaxDepth = 64;
 
 void ApplyObjectFields(BuildContext& ctx, GameObject* go, const nlohmann::json& json,
@@ -28,9 +28,12 @@ void ApplyObjectFields(BuildContext& ctx, GameObject* go, const nlohmann::json& 
       l = layer->get<int>();
     } else if (layer->is_string()) {
       l = Layers::NameToLayer(layer->get<std::string>());
-      if (l < 0) throw ContentError(ctx.file, where + "/layer", "unknown layer \"" + layer->get<std::string>() + "\"");
+      if (l < 0)
+        throw ContentError(ctx.file, where + "/layer",
+                           "unknown layer \"" + layer->get<std::string>() + "\"");
     }
-    if (l < 0 || l > 31) throw ContentError(ctx.file, where + "/layer", "expected a layer name or 0-31");
+    if (l < 0 || l > 31)
+      throw ContentError(ctx.file, where + "/layer", "expected a layer name or 0-31");
     go->SetLayer(l);
   }
   bool active = true;
@@ -87,13 +90,15 @@ GameObject* BuildObject(Scene& scene, BuildContext& ctx, const nlohmann::json& j
   }
   GameObject* go = nullptr;
   if (auto t = json.find("template"); t != json.end()) {
-    if (!t->is_string()) throw ContentError(ctx.file, where + "/template", "expected a template path");
+    if (!t->is_string())
+      throw ContentError(ctx.file, where + "/template", "expected a template path");
     std::string path = t->get<std::string>();
     ContentLibrary* lib = ctx.library ? ctx.library : ContentLibrary::Current();
     if (!lib) throw ContentError(ctx.file, where + "/template", "no content library");
     auto& stack = lib->LoadingStack();
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-      throw ContentError(ctx.file, where + "/template", "template \"" + path + "\" includes itself");
+      throw ContentError(ctx.file, where + "/template",
+                         "template \"" + path + "\" includes itself");
     }
     const Template* nested = nullptr;
     try {
@@ -156,8 +161,8 @@ GameObject* Template::Instantiate(Scene& scene, Transform* parent) const {
   return root;
 }
 
-GameObject* Template::Instantiate(Scene& scene, const Vector3& position,
-                                  const Quaternion& rotation, Transform* parent) const {
+GameObject* Template::Instantiate(Scene& scene, const Vector3& position, const Quaternion& rotation,
+                                  Transform* parent) const {
   GameObject* root = nullptr;
   try {
     root = BuildStaged(scene, parent);

@@ -46,16 +46,24 @@ void Transform::SetLocalPose(const Vector3& p, const Quaternion& q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
-Vector3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
+Vector3 Transform::LocalEulerAngles() const {
+  return math::EulerAngles(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const Vector3& d) {
+  SetLocalRotation(math::Euler(d));
+}
 
 const Matrix4& Transform::LocalToWorldMatrix() const {
   UpdateWorld();
   return world_;
 }
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::WorldToLocalMatrix() const {
+  return glm::inverse(LocalToWorldMatrix());
+}
 
-Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
+Vector3 Transform::Position() const {
+  return Vector3(LocalToWorldMatrix()[3]);
+}
 void Transform::SetPosition(const Vector3& p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
@@ -66,8 +74,12 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(const Quaternion& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
 }
-Vector3 Transform::EulerAngles() const { return math::EulerAngles(Rotation()); }
-void Transform::SetEulerAngles(const Vector3& d) { SetRotation(math::Euler(d)); }
+Vector3 Transform::EulerAngles() const {
+  return math::EulerAngles(Rotation());
+}
+void Transform::SetEulerAngles(const Vector3& d) {
+  SetRotation(math::Euler(d));
+}
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   if (parent_) {
     localPosition_ = parent_->InverseTransformPoint(p);
@@ -84,9 +96,15 @@ Vector3 Transform::LossyScale() const {
   return s;
 }
 
-Vector3 Transform::Forward() const { return Rotation() * math::Forward; }
-Vector3 Transform::Up() const { return Rotation() * math::Up; }
-Vector3 Transform::Right() const { return Rotation() * math::Right; }
+Vector3 Transform::Forward() const {
+  return Rotation() * math::Forward;
+}
+Vector3 Transform::Up() const {
+  return Rotation() * math::Up;
+}
+Vector3 Transform::Right() const {
+  return Rotation() * math::Right;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
   return Vector3(LocalToWorldMatrix() * Vector4(p, 1));
@@ -94,7 +112,9 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
   return Vector3(WorldToLocalMatrix() * Vector4(p, 1));
 }
-Vector3 Transform::TransformDirection(const Vector3& d) const { return Rotation() * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+  return Rotation() * d;
+}
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
   return glm::inverse(Rotation()) * d;
 }
@@ -198,7 +218,9 @@ void Transform::SetSiblingIndex(int index) {
   sib.insert(sib.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
   for (const Transform* t = this; t; t = t->parent_) {

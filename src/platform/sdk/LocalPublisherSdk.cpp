@@ -64,8 +64,12 @@ LocalPublisherSdk& LocalPublisherSdk::Instance() {
   return sdk;
 }
 
-PublisherSdk& PublisherSdk::Get() { return g_installed ? *g_installed : LocalPublisherSdk::Instance(); }
-void PublisherSdk::Install(PublisherSdk* sdk) { g_installed = sdk; }
+PublisherSdk& PublisherSdk::Get() {
+  return g_installed ? *g_installed : LocalPublisherSdk::Instance();
+}
+void PublisherSdk::Install(PublisherSdk* sdk) {
+  g_installed = sdk;
+}
 
 void LocalPublisherSdk::Append(const std::string& line) {
   if (analyticsPath_.empty()) return;
@@ -77,11 +81,17 @@ void LocalPublisherSdk::Append(const std::string& line) {
   out << line << '\n';
 }
 
-void LocalPublisherSdk::ShowBanner() { Append(nlohmann::json{{"event", "banner_shown"}}.dump()); }
+void LocalPublisherSdk::ShowBanner() {
+  Append(nlohmann::json{{"event", "banner_shown"}}.dump());
+}
 
-void LocalPublisherSdk::ShowInterstitial() { Open(false, "interstitial"); }
+void LocalPublisherSdk::ShowInterstitial() {
+  Open(false, "interstitial");
+}
 
-bool LocalPublisherSdk::IsRewardedReady() { return Settings::GetInt(kReadyKey, 1) == 1; }
+bool LocalPublisherSdk::IsRewardedReady() {
+  return Settings::GetInt(kReadyKey, 1) == 1;
+}
 
 void LocalPublisherSdk::ShowRewarded(std::string_view rewardKind) {
   if (!IsRewardedReady()) {
@@ -98,27 +108,34 @@ void LocalPublisherSdk::Open(bool rewarded, std::string_view kind) {
   finished_ = false;
   kind_ = std::string(kind);
   remaining_ = std::max(0.0f, Settings::GetFloat(kLengthKey, kDefaultAdSeconds));
-  Append(nlohmann::json{{"event", rewarded ? "rewarded_shown" : "interstitial_shown"}, {"kind", kind_}}.dump());
+  Append(
+      nlohmann::json{{"event", rewarded ? "rewarded_shown" : "interstitial_shown"}, {"kind", kind_}}
+          .dump());
 
   GameObject* root = scene->CreateObject("AdPlaceholder");
   root->AddComponent<RectTransform>();
   root->AddComponent<Canvas>()->sortingOrder = kPlaceholderSortingOrder;
   root->AddComponent<AdPlaceholder>()->sdk = this;
-  GameObject* curtain = MakeRect(*scene, "Curtain", root->transform(), Vector2(0), Vector2(1), Vector2(0), Vector2(0));
+  GameObject* curtain = MakeRect(*scene, "Curtain", root->transform(), Vector2(0), Vector2(1),
+                                 Vector2(0), Vector2(0));
   curtain->AddComponent<Image>()->color = kCurtain;  // takes every touch under it
-  GameObject* title = MakeRect(*scene, "Title", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 160}, {0, 120});
+  GameObject* title = MakeRect(*scene, "Title", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                               {900, 160}, {0, 120});
   auto* titleText = title->AddComponent<TextLabel>();
   titleText->SetText(rewarded ? "Rewarded advertisement" : "Advertisement");
   titleText->fontSize = 64;
   titleText->alignment = TextAlignment::MiddleCenter;
-  GameObject* count = MakeRect(*scene, "Countdown", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 160}, {0, -60});
+  GameObject* count = MakeRect(*scene, "Countdown", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                               {600, 160}, {0, -60});
   countdown_ = count->AddComponent<TextLabel>();
   countdown_->fontSize = 96;
   countdown_->alignment = TextAlignment::MiddleCenter;
-  GameObject* close = MakeRect(*scene, "Close", root->transform(), {1, 1}, {1, 1}, {140, 140}, {-100, -100});
+  GameObject* close =
+      MakeRect(*scene, "Close", root->transform(), {1, 1}, {1, 1}, {140, 140}, {-100, -100});
   close->AddComponent<Image>()->color = {0.9f, 0.9f, 0.9f, 1};
   close->AddComponent<Button>()->AddListener([this] { Close(); });
-  GameObject* cross = MakeRect(*scene, "X", close->transform(), Vector2(0), Vector2(1), Vector2(0), Vector2(0));
+  GameObject* cross =
+      MakeRect(*scene, "X", close->transform(), Vector2(0), Vector2(1), Vector2(0), Vector2(0));
   auto* crossText = cross->AddComponent<TextLabel>();
   crossText->SetText("X");
   crossText->fontSize = 80;
@@ -176,8 +193,10 @@ void LocalPublisherSdk::ReportOffer(std::string_view kind) {
 
 void LocalPublisherSdk::ReportLevelStart(std::string_view levelId, bool measureFrameRate,
                                          std::string_view skin, std::string_view gameType) {
-  Append(nlohmann::json{{"event", "level_start"}, {"level", std::string(levelId)},
-                        {"fps", measureFrameRate}, {"skin", std::string(skin)},
+  Append(nlohmann::json{{"event", "level_start"},
+                        {"level", std::string(levelId)},
+                        {"fps", measureFrameRate},
+                        {"skin", std::string(skin)},
                         {"gameType", std::string(gameType)}}
              .dump());
 }
@@ -185,20 +204,27 @@ void LocalPublisherSdk::ReportLevelStart(std::string_view levelId, bool measureF
 void LocalPublisherSdk::ReportLevelFinished(std::string_view levelId, LevelFinishedResult result,
                                             std::string_view reason, std::string_view enemy,
                                             std::string_view gameType) {
-  Append(nlohmann::json{{"event", "level_finished"}, {"level", std::string(levelId)},
-                        {"result", ResultName(result)}, {"reason", std::string(reason)},
-                        {"enemy", std::string(enemy)}, {"gameType", std::string(gameType)}}
+  Append(nlohmann::json{{"event", "level_finished"},
+                        {"level", std::string(levelId)},
+                        {"result", ResultName(result)},
+                        {"reason", std::string(reason)},
+                        {"enemy", std::string(enemy)},
+                        {"gameType", std::string(gameType)}}
              .dump());
 }
 
 void LocalPublisherSdk::ReportItemUpgraded(std::string_view contentId, int level,
                                            ChangeCondition condition) {
-  Append(nlohmann::json{{"event", "item_upgraded"}, {"contentId", std::string(contentId)},
-                        {"level", level}, {"condition", ConditionName(condition)}}
+  Append(nlohmann::json{{"event", "item_upgraded"},
+                        {"contentId", std::string(contentId)},
+                        {"level", level},
+                        {"condition", ConditionName(condition)}}
              .dump());
 }
 
-void LocalPublisherSdk::StartSdk() { Append(nlohmann::json{{"event", "sdk_start"}}.dump()); }
+void LocalPublisherSdk::StartSdk() {
+  Append(nlohmann::json{{"event", "sdk_start"}}.dump());
+}
 
 void LocalPublisherSdk::StartSdk(std::string_view userId) {
   // The identifier is the player's: it is not written to the file in the clear.

@@ -39,7 +39,8 @@ class LocalPublisherSdk : public PublisherSdk {
   void ReportLevelFinished(std::string_view levelId, LevelFinishedResult result,
                            std::string_view reason, std::string_view enemy,
                            std::string_view gameType) override;
-  void ReportItemUpgraded(std::string_view contentId, int level, ChangeCondition condition) override;
+  void ReportItemUpgraded(std::string_view contentId, int level,
+                          ChangeCondition condition) override;
   void StartSdk() override;
   void StartSdk(std::string_view userId) override;
 

@@ -110,10 +110,12 @@ void SplineMesh::RebuildImmediate() {
 void SplineMesh::ShareWithConsumers() {
   // The road is drawn and driven on: a renderer and a collider on the same object use the
   // extruded mesh itself and pick up every rebuild through its version.
-  if (auto* renderer = gameObject()->GetComponent<MeshRenderer>(); renderer && renderer->mesh != mesh_) {
+  if (auto* renderer = gameObject()->GetComponent<MeshRenderer>();
+      renderer && renderer->mesh != mesh_) {
     renderer->mesh = mesh_;
   }
-  if (auto* collider = gameObject()->GetComponent<MeshCollider>(); collider && collider->Mesh() != mesh_.get()) {
+  if (auto* collider = gameObject()->GetComponent<MeshCollider>();
+      collider && collider->Mesh() != mesh_.get()) {
     collider->SetMesh(mesh_.get());
   }
 }

@@ -7,8 +7,8 @@
 namespace scrap {
 
 namespace {
-constexpr const char* kStyleNames[] = {"Cut", "EaseInOut", "EaseIn", "EaseOut", "HardIn", "HardOut",
-                                       "Linear"};
+constexpr const char* kStyleNames[] = {"Cut",    "EaseInOut", "EaseIn", "EaseOut",
+                                       "HardIn", "HardOut",   "Linear"};
 
 void ParseStyle(ContentReader& r, const nlohmann::json& v, BlendStyle& out) {
   if (!v.is_string()) r.Fail("expected a blend style name");

@@ -16,7 +16,9 @@ void CameraBrain::Load(ContentReader& r) {
   r.Read("customBlends", customBlends);
 }
 
-void CameraBrain::OnEnable() { VirtualCameraSystem::Get().Add(this); }
+void CameraBrain::OnEnable() {
+  VirtualCameraSystem::Get().Add(this);
+}
 
 void CameraBrain::OnDisable() {
   if (Scene* scene = Scene::Current()) {
@@ -33,8 +35,10 @@ void CameraBrain::ManualUpdate(float deltaTime) {
       blendDuration_ = 0;  // the first camera is shown at once
     } else {
       BlendDefinition b = defaultBlend;
-      if (previous) customBlends.Find(previous->gameObject()->Name(), live->gameObject()->Name(), b);
-      else customBlends.Find(CameraBlendSettings::kAnyCamera, live->gameObject()->Name(), b);
+      if (previous)
+        customBlends.Find(previous->gameObject()->Name(), live->gameObject()->Name(), b);
+      else
+        customBlends.Find(CameraBlendSettings::kAnyCamera, live->gameObject()->Name(), b);
       blend_ = b;
       blendFrom_ = output_;
       blendElapsed_ = 0;
@@ -45,13 +49,15 @@ void CameraBrain::ManualUpdate(float deltaTime) {
   CameraState target = live->State();
   if (IsBlending()) {
     blendElapsed_ += deltaTime;
-    output_ = CameraState::Lerp(blendFrom_, target, blend_.Evaluate(blendElapsed_ / blendDuration_));
+    output_ =
+        CameraState::Lerp(blendFrom_, target, blend_.Evaluate(blendElapsed_ / blendDuration_));
   } else {
     output_ = target;
   }
   hasOutput_ = true;
   transform()->SetPositionAndRotation(output_.position, output_.rotation);
-  if (Camera* camera = gameObject()->GetComponent<Camera>()) camera->fieldOfView = output_.fieldOfView;
+  if (Camera* camera = gameObject()->GetComponent<Camera>())
+    camera->fieldOfView = output_.fieldOfView;
 }
 
 }  // namespace scrap

@@ -21,7 +21,8 @@ class Listener : public Component {
   void Handle() {
     g_calls.push_back(name);
     if (addDuringRaise) event->Subscribe(GameAction::Bind(addDuringRaise, &Listener::Handle));
-    if (removeDuringRaise) event->Unsubscribe(GameAction::Bind(removeDuringRaise, &Listener::Handle));
+    if (removeDuringRaise)
+      event->Unsubscribe(GameAction::Bind(removeDuringRaise, &Listener::Handle));
   }
   void Other() { g_calls.push_back(name + ".other"); }
 };

@@ -20,13 +20,15 @@ namespace {
 nlohmann::json LevelTemplate() {
   nlohmann::json stages = nlohmann::json::array();
   for (int s = 1; s <= 3; ++s) {
-    stages.push_back({{"name", "Stage_" + std::to_string(s)},
-                      {"active", false},
-                      {"components",
-                       {{{"type", "SplineComputer"}},
-                        {{"type", "StageController"}, {"spawnerParent", "Stage_" + std::to_string(s)},
-                         {"pitStop", "Stage_" + std::to_string(s) + "/PitStop"}}}},
-                      {"children", {{{"name", "PitStop"}, {"components", {{{"type", "PitStop"}}}}}}}});
+    stages.push_back(
+        {{"name", "Stage_" + std::to_string(s)},
+         {"active", false},
+         {"components",
+          {{{"type", "SplineComputer"}},
+           {{"type", "StageController"},
+            {"spawnerParent", "Stage_" + std::to_string(s)},
+            {"pitStop", "Stage_" + std::to_string(s) + "/PitStop"}}}},
+         {"children", {{{"name", "PitStop"}, {"components", {{{"type", "PitStop"}}}}}}}});
   }
   return {{"name", "Generated"},
           {"components",
@@ -92,7 +94,9 @@ class LevelFlowTest : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) scene.Tick(1.0f / 60.0f);
   }
-  std::string LevelName(int index) { return manager->levelList[static_cast<size_t>(index)]->gameObject()->Name(); }
+  std::string LevelName(int index) {
+    return manager->levelList[static_cast<size_t>(index)]->gameObject()->Name();
+  }
   Scene scene;
   ContentLibrary library;
   LevelManager* manager;
@@ -130,7 +134,12 @@ TEST_F(LevelFlowTest, FinishingLevelsKeepsTheNextOnesAndEntryNIsLevelN) {
   EXPECT_EQ(manager->CurrentLevelController(), manager->levelList[6].Get());
   Frames(240);  // tracks laid, left-behind level slid away and switched off
   EXPECT_FALSE(manager->levelList[5]->gameObject()->ActiveSelf());
-  EXPECT_GT(manager->levelList[7]->gameObject()->GetComponent<ProceduralLevel>()->splines[0]->PointCount(), 0);
+  EXPECT_GT(manager->levelList[7]
+                ->gameObject()
+                ->GetComponent<ProceduralLevel>()
+                ->splines[0]
+                ->PointCount(),
+            0);
 }
 
 TEST_F(LevelFlowTest, LoadingAGeneratedLevelBuildsItAtOnceAndTheNextOneASecondLater) {
@@ -152,7 +161,8 @@ TEST_F(LevelFlowTest, RestartRecentresTheWorldOnlyBeyondTwoThousand) {
   manager->currentPitStop = manager->levelList[1]->Stage(2)->pitStop.Get();  // z 100
   manager->car->SetPosition({0, 1, 1999});
   manager->RestartLevel();
-  EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 100.0f, 1e-3f) << "no shift at 1999";
+  EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 100.0f, 1e-3f)
+      << "no shift at 1999";
   manager->car->SetPosition({0, 1, 2500});
   manager->RestartLevel();
   EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 0.0f, 1e-3f);

@@ -18,7 +18,9 @@ using namespace scrap;
 
 namespace {
 
-AnimationCurve Constant(float v) { return AnimationCurve{{0.0f, v, 0.0f, 0.0f}}; }
+AnimationCurve Constant(float v) {
+  return AnimationCurve{{0.0f, v, 0.0f, 0.0f}};
+}
 
 // A stage whose spline climbs 0.1 per unit of z from z = 0 to z = 100 (11 points), a registry
 // with a level manager at level 3, and spawn-point templates of two kinds.
@@ -42,8 +44,9 @@ class StagePopulationTest : public ::testing::Test {
     spline->SetPoints(points);
     spline->RebuildImmediate();
     for (const char* kind : {"templates/pack.json", "templates/bombers.json"}) {
-      const Template& t = library.AddTemplate(kind, nlohmann::json::parse(
-          R"({"components": [{"type": "SpawnPoint", "numberToSpawn": 7}]})"));
+      const Template& t = library.AddTemplate(
+          kind,
+          nlohmann::json::parse(R"({"components": [{"type": "SpawnPoint", "numberToSpawn": 7}]})"));
       procedural->spawnPoints.push_back(TemplateRef{&t});
     }
   }

@@ -34,7 +34,8 @@ class TrackGenerationTest : public ::testing::Test {
     ProceduralLevel* procedural = generatedLevel ? go->AddComponent<ProceduralLevel>() : nullptr;
     level->stages.emplace_back();
     for (int s = 1; s <= 3; ++s) {
-      GameObject* stageObject = scene.CreateStaged(name + "_Stage" + std::to_string(s), go->transform());
+      GameObject* stageObject =
+          scene.CreateStaged(name + "_Stage" + std::to_string(s), go->transform());
       auto* spline = stageObject->AddComponent<SplineComputer>();
       auto* stage = stageObject->AddComponent<StageController>();
       auto* mesh = stageObject->AddComponent<SplineMesh>();
@@ -103,7 +104,8 @@ TEST_F(TrackGenerationTest, HillsStepsAndMeshResolution) {
     EXPECT_FLOAT_EQ(s->GetPointPosition(i).x, 0.0f);
   }
   EXPECT_FLOAT_EQ(s->GetPointPosition(1).z - s->GetPointPosition(0).z, 9.0f);
-  EXPECT_FLOAT_EQ(s->GetPointPosition(39).z - s->GetPointPosition(38).z, 9.0f) << "flat run into the pit stop";
+  EXPECT_FLOAT_EQ(s->GetPointPosition(39).z - s->GetPointPosition(38).z, 9.0f)
+      << "flat run into the pit stop";
   for (int i = 2; i < 39; ++i) {
     float step = s->GetPointPosition(i).z - s->GetPointPosition(i - 1).z;
     EXPECT_GE(step, 5.0f);

@@ -47,7 +47,8 @@ TEST_F(MoneyManagerTest, CreditAppliesNextFrameSavesAndCountsUp) {
   EXPECT_LT(money->previousMoneyCount, 10) << "counting";
   Frames(20);
   EXPECT_EQ(label->Text(), "10");
-  EXPECT_EQ(money->moneyGO->transform()->LocalScale(), Vector3(2)) << "the punch ends on the base scale";
+  EXPECT_EQ(money->moneyGO->transform()->LocalScale(), Vector3(2))
+      << "the punch ends on the base scale";
 }
 
 TEST_F(MoneyManagerTest, SmallAmountsAndDebitsJumpAndMayGoNegative) {

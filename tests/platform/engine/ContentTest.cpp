@@ -41,7 +41,10 @@ SCRAP_REGISTER_COMPONENT(Gadget);
 
 class ContentTest : public ::testing::Test {
  protected:
-  ContentTest() : dir(std::filesystem::temp_directory_path() / ("scrap-content-" + std::to_string(::getpid()))), library(dir) {
+  ContentTest()
+      : dir(std::filesystem::temp_directory_path() /
+            ("scrap-content-" + std::to_string(::getpid()))),
+        library(dir) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "templates");
     Log::SetEchoToStderr(false);
@@ -69,7 +72,8 @@ class ContentTest : public ::testing::Test {
 };
 
 TEST_F(ContentTest, BuildsHierarchyWithFieldsAndReferences) {
-  Write("templates/part.json", R"({"name": "Part", "components": [{"type": "Gadget", "count": 7}]})");
+  Write("templates/part.json",
+        R"({"name": "Part", "components": [{"type": "Gadget", "count": 7}]})");
   Write("templates/car.json", R"({
     "name": "Car", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
     "components": [{"type": "Gadget", "speed": 2.5, "armed": true, "label": "hi",
@@ -116,15 +120,21 @@ TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
     const char* expected;
   };
   const Case cases[] = {
-      {R"({"components": [{"type": "Gadget", "sped": 1}]})", "/components/0/sped: unknown field \"sped\""},
+      {R"({"components": [{"type": "Gadget", "sped": 1}]})",
+       "/components/0/sped: unknown field \"sped\""},
       {R"({"components": [{"type": "Gizmo"}]})", "/components/0/type: unknown component \"Gizmo\""},
-      {R"({"components": [{"type": "Gadget", "speed": "fast"}]})", "/components/0/speed: expected a number"},
-      {R"({"components": [{"type": "Gadget", "count": 1.5}]})", "/components/0/count: expected an integer"},
-      {R"({"components": [{"type": "Gadget", "target": "Nowhere"}]})", "/components/0/target: no object at path \"Nowhere\""},
+      {R"({"components": [{"type": "Gadget", "speed": "fast"}]})",
+       "/components/0/speed: expected a number"},
+      {R"({"components": [{"type": "Gadget", "count": 1.5}]})",
+       "/components/0/count: expected an integer"},
+      {R"({"components": [{"type": "Gadget", "target": "Nowhere"}]})",
+       "/components/0/target: no object at path \"Nowhere\""},
       {R"({"children": [{"name": "A", "colour": 1}]})", "/children/0/colour: unknown field"},
-      {R"({"components": [{"type": "Gadget", "spawn": "templates/missing.json"}]})", "templates/missing.json"},
+      {R"({"components": [{"type": "Gadget", "spawn": "templates/missing.json"}]})",
+       "templates/missing.json"},
       {R"({"template": "templates/bad.json"})", "templates/bad.json"},
-      {R"({"components": [{"type": "Gadget", "mask": ["NoSuchLayer"]}]})", "unknown layer \"NoSuchLayer\""},
+      {R"({"components": [{"type": "Gadget", "mask": ["NoSuchLayer"]}]})",
+       "unknown layer \"NoSuchLayer\""},
       {R"({"name": "x",,})", "syntax error"},
   };
   int i = 0;

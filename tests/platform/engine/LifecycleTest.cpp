@@ -58,8 +58,8 @@ TEST_F(LifecycleTest, FirstFramesRunInFrameOrder) {
   scene.Clock().fixedDeltaTime = 1.0f / 60.0f;
   scene.Tick(1.0f / 60.0f);
   scene.Tick(1.0f / 60.0f);
-  std::vector<std::string> expected = {"a.Start",       "a.FixedUpdate", "a.Update",
-                                       "a.LateUpdate",  "a.FixedUpdate", "a.Update",
+  std::vector<std::string> expected = {"a.Start",      "a.FixedUpdate", "a.Update",
+                                       "a.LateUpdate", "a.FixedUpdate", "a.Update",
                                        "a.LateUpdate"};
   EXPECT_EQ(events, expected);
 }
@@ -141,8 +141,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndRefsEmpty) {
   EXPECT_FALSE(childRef);
   EXPECT_FALSE(compRef);
   EXPECT_EQ(compRef.Get(), nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"v.Update", "v.LateUpdate", "v.OnDisable",
-                                              "v.OnDestroy"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"v.Update", "v.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
   EXPECT_EQ(scene.ObjectCount(), 0);
 }
 

@@ -77,10 +77,10 @@ TEST_F(SequenceTest, EachWaitResumesAtItsPlaceInTheFrame) {
   host->StartSequence(WaitKinds(&log));
   Frame();  // one physics step, then the frame wait resumes after Update
   Frame();
-  std::vector<std::string> expected = {
-      "FixedUpdate", "Simulate",   "afterPhysics", "Update", "Tweens",     "LateUpdate", "Render",
-      "FixedUpdate", "Simulate",   "Update",       "afterFrame", "Tweens", "LateUpdate", "Render",
-      "endOfFrame"};
+  std::vector<std::string> expected = {"FixedUpdate", "Simulate",   "afterPhysics", "Update",
+                                       "Tweens",      "LateUpdate", "Render",       "FixedUpdate",
+                                       "Simulate",    "Update",     "afterFrame",   "Tweens",
+                                       "LateUpdate",  "Render",     "endOfFrame"};
   EXPECT_EQ(log, expected);
 }
 
@@ -175,8 +175,8 @@ TEST_F(SequenceTest, InlineChildRunsAsPartOfParent) {
   SequenceHandle h = host->StartSequence(Parent(&log));
   EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start"}));
   Frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "child end",
-                                           "parent end"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"parent start", "child start", "child end", "parent end"}));
   EXPECT_FALSE(h.IsRunning());
 
   log.clear();
@@ -210,8 +210,8 @@ TEST_F(SequenceTest, SequencesCanStopThemselvesAndStartOthers) {
   host->StartSequence(Starter(host, &log));
   Frame();
   Frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"child start", "child end",
-                                           "starter saw child finish"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"child start", "child end", "starter saw child finish"}));
 }
 
 Sequence Until(bool* flag, int* resumedAt) {

@@ -13,7 +13,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
 }
 
 TEST(MathTest, EulerRoundTripsInZeroTo360) {
-  const Vector3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 270, 0},   {10, 20, 30},
+  const Vector3 cases[] = {{0, 0, 0},     {30, 0, 0},     {0, 270, 0}, {10, 20, 30},
                            {350, 5, 181}, {45, 135, 225}, {89, 10, 20}};
   for (const Vector3& e : cases) {
     Vector3 back = math::EulerAngles(math::Euler(e));
@@ -21,7 +21,8 @@ TEST(MathTest, EulerRoundTripsInZeroTo360) {
       EXPECT_GE(back[i], 0.0f);
       EXPECT_LT(back[i], 360.0f);
     }
-    EXPECT_LT(math::Angle(math::Euler(back), math::Euler(e)), 0.01f) << e.x << "," << e.y << "," << e.z;
+    EXPECT_LT(math::Angle(math::Euler(back), math::Euler(e)), 0.01f)
+        << e.x << "," << e.y << "," << e.z;
   }
   // Negative input comes back wrapped.
   ExpectNear(math::EulerAngles(math::Euler(0, -90, 0)), {0, 270, 0}, 1e-3f);

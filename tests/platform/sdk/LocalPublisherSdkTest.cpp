@@ -17,7 +17,9 @@ namespace {
 class LocalPublisherSdkTest : public ::testing::Test {
  protected:
   LocalPublisherSdkTest()
-      : file((std::filesystem::temp_directory_path() / ("scrap-sdk-" + std::to_string(::getpid()) + ".jsonl")).string()) {
+      : file((std::filesystem::temp_directory_path() /
+              ("scrap-sdk-" + std::to_string(::getpid()) + ".jsonl"))
+                 .string()) {
     std::filesystem::remove(file);
     scene.AddSubsystem<SettingsStore>();
     CanvasSystem::Install(scene);
@@ -95,7 +97,8 @@ TEST_F(LocalPublisherSdkTest, ReadinessIsASettingAndReportsAreJsonLines) {
   EXPECT_EQ(lines[2]["level"], 2);
   EXPECT_EQ(lines[2]["condition"], "buy");
   EXPECT_EQ(lines[3]["kind"], "upgrade_attack");
-  EXPECT_EQ(lines[4].dump().find("player-secret-id"), std::string::npos) << "no user id in the clear";
+  EXPECT_EQ(lines[4].dump().find("player-secret-id"), std::string::npos)
+      << "no user id in the clear";
 }
 
 TEST_F(LocalPublisherSdkTest, CloseControlGoesThroughTheEventSystem) {

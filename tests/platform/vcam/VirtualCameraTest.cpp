@@ -158,8 +158,10 @@ TEST_F(VirtualCameraTest, BlendsReadFromContent) {
   EXPECT_EQ(b->defaultBlend.style, BlendStyle::Linear);
   ASSERT_EQ(b->customBlends.blends.size(), 1u);
   EXPECT_FLOAT_EQ(b->customBlends.blends[0].blend.time, 2);
-  const Template& bad = library.AddTemplate("templates/bad.json", nlohmann::json::parse(
-      R"({"components": [{"type": "CameraBrain", "defaultBlend": {"style": "Wobble"}}]})"));
+  const Template& bad = library.AddTemplate(
+      "templates/bad.json",
+      nlohmann::json::parse(
+          R"({"components": [{"type": "CameraBrain", "defaultBlend": {"style": "Wobble"}}]})"));
   EXPECT_THROW(bad.Validate(scene), ContentError);
 }
 
