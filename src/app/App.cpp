@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/GameServices.h"
 #include "app/Options.h"
 #include "app/RunnerCommands.h"
@@ -112,6 +113,7 @@ int RunApp(int argc, char** argv) {
     }
 
     std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
+    if (options.autoplay) InstallAutoplay(scene, std::cout);
     // Headless layout uses the 1080 x 1920 reference screen unless a size was asked for.
     if (options.headless && options.sizeGiven) Screen::SetSize(options.width, options.height);
     ScriptRunner script;
@@ -131,6 +133,7 @@ int RunApp(int argc, char** argv) {
     auto last = std::chrono::steady_clock::now();
     for (int64_t frame = 0; limit < 0 || frame < limit; ++frame) {
       if (g_stop) break;
+      if (options.stages && AutoplayStageEnds() >= *options.stages) break;
       if (scripted) {
         if (!script.BeforeFrame(scene, std::cout, error)) {
           if (!error.empty()) {

@@ -31,7 +31,10 @@ std::string UsageText() {
          "tree)\n"
          "  --script FILE      run the commands of FILE against the game (see README)\n"
          "  --size WxH         window (or offscreen) size in pixels, default 540x960\n"
-         "  --screenshot FILE  write the last frame as a PNG when the run ends\n";
+         "  --screenshot FILE  write the last frame as a PNG when the run ends\n"
+         "  --autoplay         a built-in player presses start and restart; one JSON line per "
+         "stage end\n"
+         "  --stages N         with --autoplay, stop after N stage ends\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -99,6 +102,17 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.width = w;
       o.height = h;
       o.sizeGiven = true;
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--stages") {
+      int n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 1) {
+        error =
+            "--stages needs a whole number of stages (1 or more), not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.stages = n;
     } else if (arg == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;

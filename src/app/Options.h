@@ -22,6 +22,8 @@ struct Options {
   int height = 960;
   bool sizeGiven = false;
   std::string screenshot;
+  bool autoplay = false;
+  std::optional<int> stages;
 };
 
 /// Parses argv into options; on a bad flag or value returns false with error set.

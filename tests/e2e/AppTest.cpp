@@ -129,3 +129,31 @@ TEST_F(AppTest, WindowedRunRendersOffscreenWithoutADisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoplayTest, ACarWithoutAnEngineStallsAndIsReportedLostThenRestarted) {
+  std::string data = scrap::test::MakeTempDir("autoplay");
+  auto r = scrap::test::RunScrapline(
+      "--headless --autoplay --stages 2 --seed 1 --seconds 60 --data-dir '" + data + "'");
+  fs::remove_all(data);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> ends;
+  for (std::string line; std::getline(lines, line);) ends.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(ends.size(), 2u) << r.out;
+  for (const auto& e : ends) {
+    EXPECT_EQ(e["event"], "stage_end");
+    EXPECT_EQ(e["level"], 1);
+    EXPECT_EQ(e["stage"], 1);
+    EXPECT_EQ(e["result"], "lose");
+  }
+  EXPECT_GT(ends[0]["sim_time"].get<double>(), 5.0) << "the stall takes over 5 s";
+  EXPECT_GT(ends[1]["sim_time"].get<double>(), ends[0]["sim_time"].get<double>());
+}
+
+TEST(AutoplayTest, StagesNeedsAPositiveCount) {
+  EXPECT_EQ(scrap::test::RunScrapline("--headless --autoplay --stages 0").exitCode, 2);
+}
+
+}  // namespace
