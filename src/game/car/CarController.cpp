@@ -65,6 +65,37 @@ void CarController::Awake() {
     baseAngularDrag = rb->AngularDrag();
   }
   if (!moduleHolder) moduleHolder = transform();
+  dumpHook_ = ScriptHooks::AddDump("car", [this] { return Dump(); });
+}
+
+void CarController::OnDestroy() {
+  if (dumpHook_) ScriptHooks::Remove(dumpHook_);
+  dumpHook_ = 0;
+}
+
+nlohmann::json CarController::Dump() const {
+  auto vec = [](const Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); };
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& ref : parts) {
+    if (const CarPart* p = ref.Get()) {
+      list.push_back({{"name", p->gameObject()->Name()},
+                      {"partType", static_cast<int>(p->partType)},
+                      {"hitPoints", p->hitPoints},
+                      {"active", p->gameObject()->ActiveInHierarchy()}});
+    }
+  }
+  const Rigidbody* rb = mainRB.Get();
+  return {{"position", vec(transform()->Position())},
+          {"rotation", vec(transform()->EulerAngles())},
+          {"velocity", vec(rb ? rb->Velocity() : Vector3(0))},
+          {"forwardVelocity", forwardVelocity},
+          {"engineForce", engineForce},
+          {"maxSpeed", maxSpeed},
+          {"mass", rb ? rb->Mass() : 0.0f},
+          {"isMoving", isMoving},
+          {"isDead", isDead},
+          {"boostMode", boostMode},
+          {"parts", list}};
 }
 
 // Subscribed while enabled (not only at creation), so a car switched off and on again still

@@ -55,6 +55,9 @@ class CarController : public Component {
 
   void Load(ContentReader& reader) override;
   void Awake() override;
+  void OnDestroy() override;
+  /// The car as the script dump shows it.
+  nlohmann::json Dump() const;
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
@@ -81,6 +84,7 @@ class CarController : public Component {
   void StartBlowUp();
 
  private:
+  int dumpHook_ = 0;
   Sequence Weight();
   Sequence SlowCheck();
   Sequence BlowUp();
