@@ -36,10 +36,7 @@ void GradiantSkybox::UpdateChannel(Channel c) {
     c.counter = Time::GameTime() + c.duration;
   }
   const float w = math::Clamp01(c.curve.Evaluate(c.lerpTime / c.duration));
-  const Color& o = c.original;
-  const Color& d = c.desired;
-  spaceMaterial->SetColor(c.property, {o.r + (d.r - o.r) * w, o.g + (d.g - o.g) * w,
-                                       o.b + (d.b - o.b) * w, o.a + (d.a - o.a) * w});
+  spaceMaterial->SetColor(c.property, Lerp(c.original, c.desired, w));
 }
 
 }  // namespace scrap

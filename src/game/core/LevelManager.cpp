@@ -321,13 +321,8 @@ namespace scrap {
 
 namespace {
 constexpr int kMaxPatternRedraws = 1001;
-constexpr float kSameColorEpsilon = 9.99999944e-11f;
 constexpr const char* kWorkingSkyName = "Mat_LerpingSky";
 
-bool SameFog(const Color& a, const Color& b) {
-  float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
-  return dr * dr + dg * dg + db * db + da * da < kSameColorEpsilon;
-}
 }  // namespace
 
 void LevelManager::PrepareSkybox() {
@@ -354,7 +349,7 @@ void LevelManager::AssignColorPattern(LevelController& level) {
       levelList.size() >= 2 ? levelList[levelList.size() - 2].Get() : nullptr;
   int i = Random::Range(0, count);
   for (int draw = 0; before && draw < kMaxPatternRedraws &&
-                     SameFog(patterns[static_cast<size_t>(i)].fogColor, before->fogColor);
+                     SameColor(patterns[static_cast<size_t>(i)].fogColor, before->fogColor);
        ++draw) {
     i = Random::Range(0, count);
   }

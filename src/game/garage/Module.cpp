@@ -15,11 +15,6 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(Module);
 
-bool SameColor(const Color& a, const Color& b) {
-  float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
-  return dr * dr + dg * dg + db * db + da * da < 1e-10f;
-}
-
 void Module::Load(ContentReader& r) {
   r.ReadEnum("classType", classType, {"None", "Attack", "Defense", "Speed", "Body"});
   r.Read("mountType", mountType);

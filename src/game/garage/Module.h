@@ -90,7 +90,4 @@ class Module : public Component {
   Color visualColor_ = Color::White();  // stands in for the image on image-less modules
 };
 
-/// Colours count as equal when the squared differences of r, g, b and a sum below 1e-10.
-bool SameColor(const Color& a, const Color& b);
-
 }  // namespace scrap

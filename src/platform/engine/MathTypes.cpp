@@ -13,6 +13,11 @@ Color Lerp(const Color& a, const Color& b, float t) {
           a.a + (b.a - a.a) * t};
 }
 
+bool SameColor(const Color& a, const Color& b) {
+  const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+  return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
+}
+
 namespace math {
 
 float Clamp(float v, float lo, float hi) {

@@ -28,6 +28,8 @@ struct Color {
 
 /// Linear blend of two colours, t clamped to [0, 1].
 Color Lerp(const Color& a, const Color& b, float t);
+/// Colours count as equal when the squared differences of r, g, b and a sum below 1e-10.
+bool SameColor(const Color& a, const Color& b);
 
 namespace math {
 

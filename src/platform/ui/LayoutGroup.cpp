@@ -8,9 +8,7 @@ namespace scrap {
 
 void LayoutGroup::LoadCommon(ContentReader& reader) {
   reader.Read("padding", padding);
-  reader.ReadEnum("childAlignment", childAlignment,
-                  {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
+  reader.ReadEnum("childAlignment", childAlignment, kAlignmentNames);
 }
 
 std::vector<RectTransform*>& LayoutGroup::GatherChildren() {

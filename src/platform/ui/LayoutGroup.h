@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/ui/Alignment.h"
 #include "platform/ui/UiRect.h"
 
 namespace scrap {
@@ -11,17 +12,7 @@ namespace scrap {
 class RectTransform;
 
 /// Where a block of children sits inside the padded rectangle.
-enum class LayoutAlignment : uint8_t {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight,
-};
+using LayoutAlignment = Alignment;
 
 /// Lays out every active child that has a RectTransform, in sibling order, each layout pass.
 /// The children's anchors are driven to this rectangle's upper left corner, so moving a child

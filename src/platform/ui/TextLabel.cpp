@@ -17,9 +17,7 @@ void TextLabel::Load(ContentReader& reader) {
   if (reader.Read("fontSize", fontSize) && !(fontSize > 0))
     reader.Fail("fontSize must be positive");
   reader.ReadEnum("fontStyle", fontStyle, {"Normal", "Bold"});
-  reader.ReadEnum("alignment", alignment,
-                  {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
+  reader.ReadEnum("alignment", alignment, kAlignmentNames);
   reader.Read("autoWrap", autoWrap);
   reader.Read("lineSpacing", lineSpacing);
 }

@@ -5,23 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Alignment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
 
 namespace scrap {
 
 /// Where text sits in its rectangle.
-enum class TextAlignment : uint8_t {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight,
-};
+using TextAlignment = Alignment;
 
 /// One line of laid-out text: a byte range of the label's text and its width.
 struct TextLine {

@@ -248,16 +248,9 @@ TEST_F(PhysicsTest, FixedJointHoldsAWheelUnderLoad) {
 }
 
 TEST_F(PhysicsTest, FixedJointCarriesADynamicBody) {
-  Ground();
-  GameObject* car = Object("Car", {0, 1, 0});
-  Box(car, {2, 0.5f, 1});
-  Rigidbody* carRb = Body(car, 10);
-  GameObject* wheel = Object("Wheel", {1.2f, 0.6f, 0});
-  Sphere(wheel, 0.3f);
-  Body(wheel, 1);
-  wheel->AddComponent<FixedJoint>()->SetConnectedBody(carRb);
+  JointedWheel j = CarWithJointedWheel();
   Steps(100);
-  Vector3 local = car->transform()->InverseTransformPoint(wheel->transform()->Position());
+  Vector3 local = WheelInCar(j);
   EXPECT_NEAR(glm::length(local - Vector3(1.2f, -0.4f, 0)), 0.0f, 0.05f);
 }
 

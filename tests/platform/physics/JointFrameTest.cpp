@@ -6,22 +6,15 @@ namespace {
 // A joint must keep holding at its measured anchor when the connected body's centre of mass
 // moves (a custom centre, or a collider added under it), as a car does when parts change.
 TEST_F(PhysicsTest, AJointHoldsItsAnchorWhenTheConnectedBodysCentreOfMassMoves) {
-  Ground();
-  GameObject* car = Object("Car", {0, 1, 0});
-  Box(car, {2, 0.5f, 1});
-  Rigidbody* carRb = Body(car, 10);
-  GameObject* wheel = Object("Wheel", {1.2f, 0.6f, 0});
-  Sphere(wheel, 0.3f);
-  Body(wheel, 1);
-  wheel->AddComponent<FixedJoint>()->SetConnectedBody(carRb);
+  JointedWheel j = CarWithJointedWheel();
   Steps(20);
-  carRb->SetCenterOfMass({0, 0.6f, 0});
+  j.carRb->SetCenterOfMass({0, 0.6f, 0});
   Steps(20);
   GameObject* roof = Object("Roof", {0, 1.8f, 0});
-  roof->transform()->SetParent(car->transform(), true);
+  roof->transform()->SetParent(j.car->transform(), true);
   Box(roof, {1, 0.5f, 1});
   Steps(60);
-  Vector3 local = car->transform()->InverseTransformPoint(wheel->transform()->Position());
+  Vector3 local = WheelInCar(j);
   EXPECT_NEAR(glm::length(local - Vector3(1.2f, -0.4f, 0)), 0.0f, 0.05f);
 }
 

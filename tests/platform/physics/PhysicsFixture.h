@@ -91,6 +91,29 @@ class PhysicsTest : public ::testing::Test {
     return rb;
   }
 
+  /// A 10 kg box body at (0, 1, 0) with a 1 kg sphere wheel jointed to it at (1.2, 0.6, 0),
+  /// on the ground.
+  struct JointedWheel {
+    GameObject* car;
+    Rigidbody* carRb;
+    GameObject* wheel;
+  };
+  JointedWheel CarWithJointedWheel() {
+    Ground();
+    GameObject* car = Object("Car", {0, 1, 0});
+    Box(car, {2, 0.5f, 1});
+    Rigidbody* carRb = Body(car, 10);
+    GameObject* wheel = Object("Wheel", {1.2f, 0.6f, 0});
+    Sphere(wheel, 0.3f);
+    Body(wheel, 1);
+    wheel->AddComponent<FixedJoint>()->SetConnectedBody(carRb);
+    return {car, carRb, wheel};
+  }
+  /// Where the wheel sits in the car's space (a held joint keeps it at (1.2, -0.4, 0)).
+  static Vector3 WheelInCar(const JointedWheel& j) {
+    return j.car->transform()->InverseTransformPoint(j.wheel->transform()->Position());
+  }
+
   std::vector<std::unique_ptr<MeshData>> meshes;  // outlive the scene below
   Scene scene;
 };
