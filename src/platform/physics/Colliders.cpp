@@ -103,6 +103,24 @@ void Collider::Load(ContentReader& reader) {
   reader.Read("center", center_);
   reader.Read("friction", material_.friction);
   reader.Read("bounciness", material_.bounciness);
+  reader.ReadEnum("frictionCombine", material_.frictionCombine,
+                  {"Average", "Minimum", "Multiply", "Maximum"});
+  reader.ReadEnum("bounceCombine", material_.bounceCombine,
+                  {"Average", "Minimum", "Multiply", "Maximum"});
+}
+
+float CombinePhysics(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB) {
+  switch (modeA > modeB ? modeA : modeB) {
+    case PhysicsCombine::Minimum:
+      return a < b ? a : b;
+    case PhysicsCombine::Multiply:
+      return a * b;
+    case PhysicsCombine::Maximum:
+      return a > b ? a : b;
+    case PhysicsCombine::Average:
+      break;
+  }
+  return 0.5f * (a + b);
 }
 
 void Collider::OnEnable() {

@@ -1,6 +1,10 @@
 // The static physics facade: queries on the current scene and the global settings.
 #include "platform/Physics.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/ContentError.h"
@@ -149,9 +153,25 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
       names[layer] = value.get<std::string>();
     }
   }
+  // A layer restricted to a few partners, applied after the pairs so the order of fields in the
+  // file does not matter.
+  std::vector<std::pair<int, uint32_t>> only;
   for (auto& [key, value] : doc.items()) {
     std::string where = "/" + key;
     if (key == "layers") continue;
+    if (key == "collidesOnlyWith") {
+      if (!value.is_object()) fail(where, "expected an object of layer to a list of layers");
+      for (auto& [layerName, partners] : value.items()) {
+        std::string w = where + "/" + layerName;
+        int a = layerOf(nlohmann::json(layerName), w);
+        if (!partners.is_array()) fail(w, "expected a list of layers");
+        uint32_t mask = 0;
+        for (size_t i = 0; i < partners.size(); ++i)
+          mask |= 1u << layerOf(partners[i], w + "/" + std::to_string(i));
+        only.emplace_back(a, mask);
+      }
+      continue;
+    }
     if (key == "ignoreCollisions") {
       if (!value.is_array()) fail(where, "expected a list of [layer, layer] pairs");
       for (size_t i = 0; i < value.size(); ++i) {
@@ -179,6 +199,15 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
       s.solverIterations = value.get<int>();
     } else {
       fail(where, "unknown field");
+    }
+  }
+  for (const auto& [a, mask] : only) {
+    for (int b = 0; b < 32; ++b) {
+      const bool keep = (mask >> b) & 1u;
+      if (!keep) {
+        s.collisionMask[a] &= ~(1u << b);
+        s.collisionMask[b] &= ~(1u << a);
+      }
     }
   }
   // Only a fully valid file replaces the settings.

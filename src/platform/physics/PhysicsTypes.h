@@ -28,10 +28,20 @@ struct Bounds {
   }
 };
 
-/// Surface response of a collider. Two touching colliders use the average of their values.
+/// How two touching colliders mix a value. When their modes differ, the one later in this list
+/// wins (Maximum over Multiply over Minimum over Average).
+enum class PhysicsCombine { Average, Minimum, Multiply, Maximum };
+
+/// Combines a with b under the stronger of the two modes.
+float CombinePhysics(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB);
+
+/// Surface response of a collider. Two touching colliders average their values unless one asks
+/// for another combine mode (a frictionless wheel uses Minimum).
 struct PhysicsMaterial {
   float friction = 0.6f;
   float bounciness = 0.0f;
+  PhysicsCombine frictionCombine = PhysicsCombine::Average;
+  PhysicsCombine bounceCombine = PhysicsCombine::Average;
   bool operator==(const PhysicsMaterial&) const = default;
 };
 
@@ -47,6 +57,27 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 /// None: the transform shows the pose of the last step. Interpolate: it shows the pose between
 /// the last two steps that matches the frame's game time.
 enum class RigidbodyInterpolation { None, Interpolate };
+
+/// Axes a body may not move along or turn about, in world axes, combined as bits. A car that
+/// drives along one road freezes its sideways slide and its yaw and roll this way.
+enum class RigidbodyConstraints : unsigned {
+  None = 0,
+  FreezePositionX = 1u << 0,
+  FreezePositionY = 1u << 1,
+  FreezePositionZ = 1u << 2,
+  FreezeRotationX = 1u << 3,
+  FreezeRotationY = 1u << 4,
+  FreezeRotationZ = 1u << 5,
+  FreezePosition = 7u,
+  FreezeRotation = 7u << 3,
+  FreezeAll = 63u,
+};
+constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
+  return static_cast<RigidbodyConstraints>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints c) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(c)) == static_cast<unsigned>(c);
+}
 
 /// Discrete tests poses at steps only; Continuous also sweeps fast bodies between steps.
 enum class CollisionDetectionMode { Discrete, Continuous };

@@ -1,7 +1,12 @@
 // Rigidbody component: editor fields, velocities, mass properties, forces and sleeping.
 #include "platform/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentReader.h"
@@ -29,6 +34,29 @@ void Rigidbody::Load(ContentReader& reader) {
   reader.Read("maxAngularVelocity", maxAngularVelocity_);
   reader.Read("useGravity", useGravity_);
   reader.Read("isKinematic", isKinematic_);
+  std::vector<std::string> frozen;
+  if (reader.Read("constraints", frozen)) {
+    static constexpr std::pair<const char*, RigidbodyConstraints> kNames[] = {
+        {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+        {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+        {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+        {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+        {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+        {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+        {"FreezePosition", RigidbodyConstraints::FreezePosition},
+        {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+        {"FreezeAll", RigidbodyConstraints::FreezeAll}};
+    constraints_ = RigidbodyConstraints::None;
+    for (const std::string& name : frozen) {
+      const auto* it = std::find_if(std::begin(kNames), std::end(kNames),
+                                    [&](const auto& n) { return name == n.first; });
+      if (it == std::end(kNames)) {
+        reader.Fail("unknown constraint \"" + name + "\"");
+        break;
+      }
+      constraints_ = constraints_ | it->second;
+    }
+  }
   reader.ReadEnum("interpolation", interpolation_, {"None", "Interpolate"});
   reader.ReadEnum("collisionDetection", collisionDetection_, {"Discrete", "Continuous"});
   if (reader.Read("centerOfMass", centerOfMass_)) customCenterOfMass_ = true;
@@ -57,6 +85,11 @@ void Rigidbody::SetMass(float mass) {
 
 void Rigidbody::SetUseGravity(bool use) {
   useGravity_ = use;
+  if (state_) state_->world->BodyFlagsChanged(this);
+}
+
+void Rigidbody::SetConstraints(RigidbodyConstraints c) {
+  constraints_ = c;
   if (state_) state_->world->BodyFlagsChanged(this);
 }
 

@@ -28,6 +28,8 @@ class Rigidbody : public Component {
   void SetMaxAngularVelocity(float w) { maxAngularVelocity_ = w; }
   bool UseGravity() const { return useGravity_; }
   void SetUseGravity(bool use);
+  RigidbodyConstraints Constraints() const { return constraints_; }
+  void SetConstraints(RigidbodyConstraints c);
   bool IsKinematic() const { return isKinematic_; }
   void SetIsKinematic(bool kinematic);
   RigidbodyInterpolation Interpolation() const { return interpolation_; }
@@ -95,6 +97,7 @@ class Rigidbody : public Component {
   float maxAngularVelocity_ = 7.0f;
   bool useGravity_ = true;
   bool isKinematic_ = false;
+  RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
   RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
   CollisionDetectionMode collisionDetection_ = CollisionDetectionMode::Discrete;
   // Values kept while the body is outside the world.

@@ -45,8 +45,10 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   if (a && b) {
     const PhysicsMaterial& ma = a->collider->Material();
     const PhysicsMaterial& mb = b->collider->Material();
-    cp.m_combinedFriction = 0.5f * (ma.friction + mb.friction);
-    cp.m_combinedRestitution = 0.5f * (ma.bounciness + mb.bounciness);
+    cp.m_combinedFriction =
+        CombinePhysics(ma.friction, ma.frictionCombine, mb.friction, mb.frictionCombine);
+    cp.m_combinedRestitution =
+        CombinePhysics(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
   }
   return true;
 }
@@ -596,6 +598,15 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
     }
     body->activate(true);
   }
+  auto free = [rb](RigidbodyConstraints c) {
+    return HasConstraint(rb->constraints_, c) ? btScalar(0) : btScalar(1);
+  };
+  body->setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                  free(RigidbodyConstraints::FreezePositionY),
+                                  free(RigidbodyConstraints::FreezePositionZ)));
+  body->setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                   free(RigidbodyConstraints::FreezeRotationY),
+                                   free(RigidbodyConstraints::FreezeRotationZ)));
   body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body->setGravity(rb->useGravity_ && !kinematic ? ToBt(GlobalSettings().gravity)
                                                  : btVector3(0, 0, 0));
@@ -846,6 +857,11 @@ void WorldImpl::Step(float dt) {
       body->setAngularVelocity(body->getAngularVelocity() + ToBt(b->pendingAngularAccel * dt));
       b->pendingAccel = b->pendingAngularAccel = Vector3(0);
       body->activate(true);
+    }
+    if (rb->constraints_ != RigidbodyConstraints::None) {
+      // Velocities set by game code on a frozen axis are dropped, as the solver would.
+      body->setLinearVelocity(body->getLinearVelocity() * body->getLinearFactor());
+      body->setAngularVelocity(body->getAngularVelocity() * body->getAngularFactor());
     }
     if (!body->isActive()) continue;
     if (rb->drag_ > 0) body->setLinearVelocity(body->getLinearVelocity() / (1 + rb->drag_ * dt));

@@ -169,7 +169,10 @@ TEST(CarWheelTest, WheelsInTheAirSpinTwiceAsFastAndPushNothing) {
   ground.Step(40);
   ground.controller->UndockAndGo();
   const float r = ground.controller->wheels.front().radius;
-  EXPECT_FLOAT_EQ(r, 0.22f + 0.05f);
+  const auto* capsule =
+      ground.controller->wheels.front().rigidbody->gameObject()->GetComponent<CapsuleCollider>();
+  ASSERT_NE(capsule, nullptr);
+  EXPECT_FLOAT_EQ(r, capsule->Radius() + 0.05f) << "the ground ray reaches just past the tyre";
   const float onGround = SpinOver(ground, 1.0f);
   EXPECT_NEAR(onGround, CarFixture::kStep * 1.0f / r * 0.5f * math::kRad2Deg, 0.05f);
 
@@ -269,14 +272,15 @@ TEST(CarHoverTest, HoverPadsPushOverGroundAndAlignTheBody) {
   f.Step();
   EXPECT_EQ(f.controller->hoversCount, 1);
 
-  // Tilted about z: the alignment adds a correction back towards level.
+  // Pitched nose-down (the car's roll and yaw are frozen): the alignment adds a correction back
+  // towards level.
   f.body->SetAngularVelocity({0, 0, 0});
-  f.car->transform()->SetRotation(math::Euler(0, 0, 10));
+  f.car->transform()->SetRotation(math::Euler(10, 0, 0));
   f.Step();
   f.body->SetAngularVelocity({0, 0, 0});
   f.Step();
-  EXPECT_LT(f.body->AngularVelocity().z, 0.0f) << "turns back, not a near-full turn the other way";
-  EXPECT_GT(f.body->AngularVelocity().z, -1.0f);
+  EXPECT_LT(f.body->AngularVelocity().x, 0.0f) << "turns back, not a near-full turn the other way";
+  EXPECT_GT(f.body->AngularVelocity().x, -1.0f);
 }
 
 }  // namespace
