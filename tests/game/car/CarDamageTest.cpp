@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "CarFixture.h"
+#include "game/car/CameraManager.h"
+#include "game/car/Smoke.h"
 #include "platform/Pool.h"
+#include "platform/VirtualCamera.h"
 
 using namespace scrap;
 using namespace scrap::test;
@@ -338,6 +341,118 @@ TEST_F(CarDamageTest, LosingTheCabinCoreBlowsTheCarUp) {
   // A blow on a wreck hurts nothing and still shakes nothing loose.
   controller->Impact(car->transform()->Position(), 30, 0);
   EXPECT_EQ(dead->count, 1);
+}
+
+TEST_F(CarDamageTest, AHitShakesTheCameraLightlyAndADestructionHardThenTheHitsShakeFollows) {
+  Build();
+  GameObject* cameras = scene.CreateObject("Cameras");
+  auto* cams = cameras->AddComponent<CameraManager>();
+  cams->noisePerlinModule = cameras->AddComponent<NoisePerlin>();
+  CarPart* block = PartAt(13);
+  controller->Impact(block->transform()->Position(), 10, 0);
+  EXPECT_FLOAT_EQ(cams->startingIntensity, 1.0f);
+  EXPECT_FLOAT_EQ(cams->shakeTimerTotal, 0.35f);
+  block->GetHit(30);  // walls and barrels hit parts directly: the destruction's own shake
+  EXPECT_FLOAT_EQ(cams->startingIntensity, 3.0f);
+  EXPECT_FLOAT_EQ(cams->shakeTimerTotal, 0.3f);
+  // An impact that destroys its part shakes for the destruction, then for the hit, which
+  // replaces it, as designed.
+  controller->Impact(PartAt(16)->transform()->Position(), 40, 0);
+  EXPECT_TRUE(PartAt(16)->IsDestroyed());
+  EXPECT_FLOAT_EQ(cams->startingIntensity, 1.0f);
+}
+
+TEST_F(CarDamageTest, ScrapingASparkSurfaceThrowsSparksUnderTheContactUntilItEnds) {
+  Build();
+  ParticleSystem* sparks = controller->sparksFX.Get();
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_FALSE(sparks->IsPlaying());
+  // A kerb on the spark layer pressed against the underside of the block at 13.
+  CarPart* block = PartAt(13);
+  const Vector3 at = block->transform()->Position();
+  GameObject* kerb = scene.CreateObject("Kerb");
+  kerb->SetLayer(Layers::NameToLayer("Scrape"));
+  kerb->transform()->SetPosition(at - Vector3(0, 0.33f, 0));
+  kerb->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 0.3f});
+  Step(3);
+  ASSERT_TRUE(sparks->IsPlaying());
+  EXPECT_FLOAT_EQ(controller->skarpsFXpos.x, 0.0f);
+  EXPECT_NEAR(controller->skarpsFXpos.y, at.y - 0.24f + 0.1f, 0.06f) << "just above the contact";
+  EXPECT_NEAR(controller->skarpsFXpos.z, at.z, 0.3f);
+  EXPECT_LT(glm::distance(sparks->transform()->Position(), controller->skarpsFXpos), 1e-4f);
+  kerb->transform()->SetPosition(at - Vector3(0, 3, 0));
+  Step(2);
+  EXPECT_FALSE(sparks->IsPlaying());
+}
+
+TEST(SmokeTest, ATrailLetsGoOfItsProjectileAndComesBackOnlyAfterItsLastParticle) {
+  Scene scene;
+  GameObject* projectile = scene.CreateObject("Projectile");
+  projectile->transform()->SetPosition({0, 0, 5});
+  GameObject* trail = scene.CreateObject("Trail", projectile->transform());
+  trail->transform()->SetLocalPosition({0, 0, -0.5f});
+  auto* ps = trail->AddComponent<ParticleSystem>();
+  ps->main.startLifetime = {0.5f, 0.5f};
+  ps->main.looping = true;
+  auto* smoke = trail->AddComponent<Smoke>();
+  scene.Tick(0.02f);
+  ASSERT_EQ(smoke->originalParent.Get(), projectile->transform());
+  ps->Emit(5);
+  smoke->DecoupleAndStop();
+  EXPECT_EQ(trail->transform()->Parent(), nullptr);
+  EXPECT_EQ(trail->transform()->Position(), Vector3(0, 0, 4.5f)) << "stays where it was";
+  EXPECT_FALSE(ps->IsPlaying());
+  projectile->transform()->SetPosition({0, 0, 50});
+  float returned = -1;
+  for (int i = 1; i <= 60 && returned < 0; ++i) {
+    scene.Tick(0.02f);
+    if (trail->transform()->Parent()) returned = static_cast<float>(i) * 0.02f;
+  }
+  // The particles live 0.5 s; the trail looks every 0.2 s, so it is back at 0.6 s.
+  EXPECT_GT(returned, 0.5f);
+  EXPECT_LT(returned, 0.75f);
+  EXPECT_EQ(trail->transform()->Parent(), projectile->transform());
+  EXPECT_EQ(trail->transform()->LocalPosition(), Vector3(0, 0, -0.5f));
+}
+
+// Debris is a pooled copy of a piece's own template: a piece built inline would have nothing to
+// copy, a piece with its own rigid body would fall off the car, a piece with a live collider
+// would add to the car's shape, and overrides on the car would be lost in the copy.
+TEST(CarDebrisContentTest, EveryDebrisPieceIsItsOwnTemplateAndSitsQuietlyOnTheCar) {
+  Scene scene;
+  ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
+  Physics::LoadSettings(library.GetData("physics.json"));
+  for (const char* t : {"CabinCore", "BodyBlock", "Wheel", "Engine_1", "Engine_2"}) {
+    GameObject* go =
+        library.GetTemplate(std::string("templates/car/") + t + ".json").Instantiate(scene);
+    auto* part = go->GetComponent<CarPart>();
+    EXPECT_TRUE(part->debrisOnDestruction) << t;
+    EXPECT_TRUE(part->destructionEffectGO) << t;
+    EXPECT_FALSE(part->partsToFly.empty()) << t;
+    for (const Ref<GameObject>& ref : part->partsToFly) {
+      GameObject* piece = ref.Get();
+      ASSERT_NE(piece, nullptr) << t;
+      ASSERT_NE(piece->SourceTemplate(), nullptr) << t << "/" << piece->Name();
+      EXPECT_EQ(piece->GetComponent<Rigidbody>(), nullptr) << t << "/" << piece->Name();
+      const Collider* c = piece->GetComponent<Collider>();
+      EXPECT_TRUE(c && !c->Enabled()) << t << "/" << piece->Name();
+      EXPECT_EQ(piece->Layer(), Layers::NameToLayer("Debris"));
+    }
+    const auto& json = library.GetTemplate(std::string("templates/car/") + t + ".json").Json();
+    std::function<void(const nlohmann::json&)> check = [&](const nlohmann::json& o) {
+      if (o.contains("template")) {
+        for (auto it = o.begin(); it != o.end(); ++it) {
+          EXPECT_TRUE(it.key() == "name" || it.key() == "template" || it.key() == "position" ||
+                      it.key() == "rotation")
+              << t << ": a debris piece overrides " << it.key();
+        }
+      }
+      for (const auto& ch : o.value("children", nlohmann::json::array())) check(ch);
+    };
+    check(json);
+    scene.DestroyImmediate(go);
+  }
+  Physics::ResetSettings();
 }
 
 }  // namespace
