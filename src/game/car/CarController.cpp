@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/car/CameraManager.h"
 #include "game/car/CarPart.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
@@ -23,6 +24,15 @@ constexpr float kBodyRayLength = 3.0f;
 constexpr float kAlignDamping = 0.95f;
 constexpr float kAlignGain = 0.01f;
 constexpr float kTopSpeedPerTechLevel = 2.5f;
+constexpr float kBlowUpDamage = 10000.0f;  // more than any part holds
+constexpr float kImpactLiftPerForce = -0.2f;
+constexpr float kImpactDefaultDown = -50.0f;
+constexpr float kBoostDamageFactor = 0.5f;
+constexpr float kHitShakeIntensity = 1.0f;
+constexpr float kHitShakeDuration = 0.35f;
+constexpr int kScrapeLayer = 8;   // surfaces that throw sparks
+constexpr int kZombieLayer = 10;  // zombie bones
+constexpr float kSparksLift = 0.1f;
 
 // Degrees in [0, 360) to (-180, 180].
 float Signed(float degrees) {
@@ -66,11 +76,14 @@ void CarController::Awake() {
   }
   if (!moduleHolder) moduleHolder = transform();
   dumpHook_ = ScriptHooks::AddDump("car", [this] { return Dump(); });
+  blowUpCommand_ = AddBlowUpCommand();
 }
 
 void CarController::OnDestroy() {
   if (dumpHook_) ScriptHooks::Remove(dumpHook_);
   dumpHook_ = 0;
+  if (blowUpCommand_) ScriptHooks::Remove(blowUpCommand_);
+  blowUpCommand_ = 0;
 }
 
 nlohmann::json CarController::Dump() const {
@@ -306,17 +319,98 @@ Sequence CarController::SlowCheck() {
   }
 }
 
+// One blow-up at a time: a stall blow-up that reaches the cabin core would otherwise start a
+// second one and the car would die twice (two losses reported, two death screens).
 void CarController::StartBlowUp() {
-  if (gameObject()->ActiveInHierarchy()) StartSequence(BlowUp());
+  if (isDead || blowUpRoutine.IsRunning()) return;
+  if (gameObject()->ActiveInHierarchy()) blowUpRoutine = StartSequence(BlowUp());
 }
 
-// The short form of the destruction: the part-by-part break-up joins with the damage model.
+// Part by part, evenly over about one second, then the wreck stops and the car is dead.
 Sequence CarController::BlowUp() {
   if (slowCheckRoutine) StopSequence(slowCheckRoutine);
+  const std::vector<Ref<CarPart>> copy = destructibleParts;
+  const float interval = copy.empty() ? 0.0f : 1.0f / static_cast<float>(copy.size());
+  for (const Ref<CarPart>& ref : copy) {
+    const CarPart* part = ref.Get();
+    if (!part || part->IsDestroyed()) continue;  // taken along earlier: no wait
+    co_await WaitForSeconds(interval);
+    if (CarPart* p = ref.Get()) p->GetHit(kBlowUpDamage);
+  }
   if (Rigidbody* rb = mainRB.Get()) rb->SetIsKinematic(true);
   isDead = true;
   EventManager::OnPlayerDead.Raise();
-  co_return;
+}
+
+void CarController::Impact(const Vector3& position, float damage, float forceMult) {
+  if (Rigidbody* rb = mainRB.Get()) {
+    const Vector3 forward = transform()->Forward();
+    const Vector3 up = transform()->Up();
+    if (forceMult > 0.0f) {
+      rb->AddForceAtPosition(-forward * forceMult, position, ForceMode::Impulse);
+      rb->AddForceAtPosition(up * forceMult * kImpactLiftPerForce, position, ForceMode::Impulse);
+    } else {
+      rb->AddForceAtPosition(-forward * forwardVelocity, position, ForceMode::Impulse);
+      rb->AddForceAtPosition(up * kImpactDefaultDown, position, ForceMode::Impulse);
+    }
+  }
+  if (boostMode) damage *= kBoostDamageFactor;
+  if (damage > 0.0f) DamagePart(position, damage);
+}
+
+void CarController::DamagePart(const Vector3& limbPos, float damage) {
+  // A car with nothing left to break (all destroyed or indestructible) takes the blow unhurt.
+  if (CarPart* part = GetClosestPart(limbPos)) part->GetHit(damage);
+  CameraShaker::Shake(kHitShakeIntensity, kHitShakeDuration);
+}
+
+CarPart* CarController::GetClosestPart(const Vector3& pos) const {
+  CarPart* best = nullptr;
+  float bestDistance = 0.0f;
+  for (const Ref<CarPart>& ref : destructibleParts) {
+    CarPart* p = ref.Get();
+    if (!p || p->IsDestroyed() || p->gameObject()->IsDestroyQueued()) continue;
+    const float d = glm::distance(p->transform()->Position(), pos);
+    if (!best || d < bestDistance) {  // strict: the earlier part keeps a tie
+      best = p;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// Debug script command "blowup": the car comes apart as if it had stalled.
+int CarController::AddBlowUpCommand() {
+  return ScriptHooks::AddCommand("blowup", [this](const std::vector<std::string>&, std::string&) {
+    StartBlowUp();
+    return 1;
+  });
+}
+
+void CarController::OnCollisionEnter(const Collision& collision) {
+  GameObject* other = collision.gameObject();
+  if (other && other->Layer() == kZombieLayer) ZombieCollision(collision);
+}
+
+void CarController::ZombieCollision(const Collision&) {
+  // The zombie among the other object's parents gets its extra hit here once zombies exist.
+}
+
+void CarController::OnCollisionStay(const Collision& collision) {
+  GameObject* other = collision.gameObject();
+  if (!other || other->Layer() != kScrapeLayer || collision.contactCount == 0) return;
+  const Vector3 contact = collision.GetContact(0).point;
+  skarpsFXpos = Vector3(0, contact.y + kSparksLift, contact.z);
+  if (ParticleSystem* fx = sparksFX.Get()) {
+    fx->transform()->SetPosition(skarpsFXpos);
+    if (!fx->IsPlaying()) fx->Play();
+  }
+}
+
+void CarController::OnCollisionExit(const Collision& collision) {
+  GameObject* other = collision.gameObject();
+  if (!other || other->Layer() != kScrapeLayer) return;
+  if (ParticleSystem* fx = sparksFX.Get()) fx->Stop();
 }
 
 void CarController::ResetVelocity() {

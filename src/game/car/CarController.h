@@ -80,11 +80,29 @@ class CarController : public Component {
   void ResetVelocity();
   void ToggleEngine() { isMoving = !isMoving; }
   void SwitchInterpolation(bool enable);
-  /// Starts the blow-up sequence.
+  /// Starts the blow-up sequence, unless one is already running or the car is dead.
   void StartBlowUp();
+
+  // Damage.
+  /// A blow at position: pushes the body back (by forceMult, or by its own forward speed when
+  /// forceMult is 0 or less) and down, and damages the nearest part (half during the boost).
+  void Impact(const Vector3& position, float damage, float forceMult);
+  /// The nearest part's GetHit, and a light camera shake.
+  void DamagePart(const Vector3& limbPos, float damage);
+  /// The nearest destructible part still on the car; the earlier one in the list on a tie.
+  CarPart* GetClosestPart(const Vector3& pos) const;
+  /// The car ran into a zombie (body or wheel); the zombie's extra hit joins with zombies.
+  void ZombieCollision(const Collision& collision);
+  void OnCollisionEnter(const Collision& collision) override;
+  void OnCollisionStay(const Collision& collision) override;
+  void OnCollisionExit(const Collision& collision) override;
+  /// The running blow-up sequence, if any.
+  SequenceHandle blowUpRoutine;
 
  private:
   int dumpHook_ = 0;
+  int blowUpCommand_ = 0;
+  int AddBlowUpCommand();
   Sequence Weight();
   Sequence SlowCheck();
   Sequence BlowUp();

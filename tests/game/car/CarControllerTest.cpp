@@ -145,7 +145,11 @@ TEST_F(CarDriveTest, ACarWithoutEnginesStallsAndBlowsUpJustAfterFiveSeconds) {
   controller->slowDeathMinSpeed = keep;
   Step(245);
   EXPECT_FALSE(controller->isDead);
+  EXPECT_FALSE(controller->blowUpRoutine.IsRunning());
   Step(10);  // 5.1 s of crawling
+  EXPECT_TRUE(controller->blowUpRoutine.IsRunning()) << "the car starts coming apart";
+  EXPECT_FALSE(controller->slowCheckRoutine.IsRunning());
+  Step(60);  // the blow-up takes about a second
   EXPECT_TRUE(controller->isDead);
   EXPECT_TRUE(body->IsKinematic());
   EXPECT_EQ(dead->count, 1);
