@@ -64,6 +64,12 @@ class CarDamageTest : public ::testing::Test, public CarFixture {
     }
     return out;
   }
+  /// The flying copies of a body block's two halves.
+  std::vector<GameObject*> BlockHalves() {
+    std::vector<GameObject*> out = Spawned("templates/car/debris/Block_1_HalfBack.json");
+    for (GameObject* go : Spawned("templates/car/debris/Block_1_HalfFront.json")) out.push_back(go);
+    return out;
+  }
   /// Steps frames, noting the time of every frame in which parts were destroyed and of the
   /// first OnPlayerDead.
   struct Breakup {
@@ -226,7 +232,7 @@ TEST_F(CarDamageTest, DestroyedPartsStopCountingInWeightAndEnginePower) {
   const float base = controller->baseMaxSpeed;
   EXPECT_FLOAT_EQ(controller->engineForce, 80 + 60 / 2);
   const float mass = body->Mass();
-  PartAt(27)->GetHit(25);  // Engine_2 (80, tech 2)
+  PartAt(27)->GetHit(PartAt(27)->integrity);  // Engine_2 (80, tech 2)
   EXPECT_FLOAT_EQ(controller->engineForce, 60);
   EXPECT_FLOAT_EQ(controller->maxSpeed, base + 2.5f);
   Step();
@@ -248,7 +254,7 @@ TEST_F(CarDamageTest, DebrisIsThrownOffTheCarOnItsOwnLayerAndGoesBackToThePoolAf
   CarPart* block = PartAt(16);
   const Vector3 at = block->transform()->Position();
   block->GetHit(40);
-  std::vector<GameObject*> pieces = Spawned("templates/car/debris/BlockHalf.json");
+  std::vector<GameObject*> pieces = BlockHalves();
   ASSERT_EQ(pieces.size(), 2u);
   const int debris = Layers::NameToLayer("Debris");
   for (GameObject* p : pieces) {
@@ -269,17 +275,19 @@ TEST_F(CarDamageTest, DebrisIsThrownOffTheCarOnItsOwnLayerAndGoesBackToThePoolAf
   }
   EXPECT_LT(glm::length(body->Velocity() - carVelocity), 0.5f) << "debris does not shove the car";
   Step(220);  // 4.9 s after the destruction
-  EXPECT_EQ(Spawned("templates/car/debris/BlockHalf.json").size(), 2u);
+  EXPECT_EQ(BlockHalves().size(), 2u);
   Step(10);  // 5.1 s
-  EXPECT_TRUE(Spawned("templates/car/debris/BlockHalf.json").empty());
+  EXPECT_TRUE(BlockHalves().empty());
 
   // A car destroyed again reuses the copies.
   controller->ResetCar();
   Step();
   PartAt(16)->GetHit(40);
-  EXPECT_EQ(Spawned("templates/car/debris/BlockHalf.json").size(), 2u);
-  EXPECT_EQ(Pool::Manager()->FreeCount(library.GetTemplate("templates/car/debris/BlockHalf.json")),
-            0);
+  EXPECT_EQ(BlockHalves().size(), 2u);
+  for (const char* half : {"HalfBack", "HalfFront"}) {
+    const std::string path = std::string("templates/car/debris/Block_1_") + half + ".json";
+    EXPECT_EQ(Pool::Manager()->FreeCount(library.GetTemplate(path)), 0) << half;
+  }
 }
 
 TEST_F(CarDamageTest, TheBlowUpBreaksOnePartAtATimeOverAboutASecondAndRaisesPlayerDeadOnce) {
