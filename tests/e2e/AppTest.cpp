@@ -5,7 +5,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <vector>
+
 #include "RunExe.h"
+#include "game/core/StoredPrefs.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -154,6 +160,70 @@ TEST(AutoplayTest, ACarWithoutAnEngineStallsAndIsReportedLostThenRestarted) {
 
 TEST(AutoplayTest, StagesNeedsAPositiveCount) {
   EXPECT_EQ(scrap::test::RunScrapline("--headless --autoplay --stages 0").exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadSetting(const std::string& db, const std::string& key) {
+  sqlite3* h = nullptr;
+  std::string value;
+  if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return value;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  return value;
+}
+
+void WriteSetting(const std::string& db, const std::string& key, const std::string& value) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "UPDATE settings SET value = ?1 WHERE key = ?2", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+}
+
+TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
+  std::string data = scrap::test::MakeTempDir("autoplay-engine");
+  const std::string db = data + "/settings.db";
+  ASSERT_EQ(scrap::test::RunScrapline("--headless --seconds 1 --data-dir '" + data + "'").exitCode,
+            0);
+  // The first-run car has no engine: put one on the block left of the cabin.
+  std::vector<int32_t> modules =
+      scrap::StoredPrefs::DecodeIntArray("ModulesInserted", ReadSetting(db, "ModulesInserted"));
+  ASSERT_GT(modules.size(), 33u);
+  ASSERT_EQ(modules[23], 1) << "a body block carries the engine";
+  modules[33] = 3;  // Engine_1
+  WriteSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
+
+  auto r = scrap::test::RunScrapline("--headless --autoplay --stages 6 --seed 1 --data-dir '" +
+                                     data + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> ends;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] == '{') ends.push_back(nlohmann::json::parse(line));
+  }
+  ASSERT_EQ(ends.size(), 6u) << r.out;
+  for (size_t i = 0; i < ends.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ends[i]["level"], 1 + static_cast<int>(i) / 3);
+    EXPECT_EQ(ends[i]["stage"], 1 + static_cast<int>(i) % 3);
+    EXPECT_EQ(ends[i]["result"], "win");
+  }
+  EXPECT_EQ(ReadSetting(db, "Level"), "3");
+  EXPECT_EQ(ReadSetting(db, "Stage"), "1");
+  fs::remove_all(data);
 }
 
 }  // namespace
