@@ -297,6 +297,12 @@ void UIManager::ShowStartButton() {
   if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
   t->gameObject()->SetActive(true);
   Ref<Transform> keep(t);
+  // Slides are relative: a second show (a restart from the garage) must not move it on.
+  if (startShown_) {
+    EnableControl(t, true);
+    return;
+  }
+  startShown_ = true;
   Slide(t, -kStartSlide).OnComplete([keep] { EnableControl(keep.Get(), true); });
 }
 
@@ -305,6 +311,8 @@ void UIManager::HideStartButton() {
   if (!t) return;
   if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
   EnableControl(t, false);
+  if (!startShown_) return;
+  startShown_ = false;
   Ref<Transform> keep(t);
   Slide(t, kStartSlide).OnComplete([keep] { SetActive(keep.Get(), false); });
 }
@@ -339,12 +347,15 @@ void UIManager::ShowInfoPanel() {
   // Settle a running hide first: its end step would deactivate the panel shown here.
   if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
   t->gameObject()->SetActive(true);
+  if (infoShown_) return;
+  infoShown_ = true;
   Slide(t, kInfoSlide);
 }
 
 void UIManager::HideInfoPanel() {
   Transform* t = infoPad.Get();
-  if (!t) return;
+  if (!t || !infoShown_) return;
+  infoShown_ = false;
   Ref<Transform> keep(t);
   Slide(t, -kInfoSlide).OnComplete([keep] { SetActive(keep.Get(), false); });
 }

@@ -85,7 +85,8 @@ class UIManager : public Component {
   /// On OnPlayerDead: the big restart button replaces the small one.
   void PlayerDied();
 
-  /// Settles a running slide, then slides the start button in and enables its control.
+  /// Settles a running slide, then slides the start button in and enables its control; a
+  /// button already in stays where it is.
   void ShowStartButton();
   /// Settles a running slide, disables the control, slides the button out and deactivates it.
   void HideStartButton();
@@ -95,7 +96,9 @@ class UIManager : public Component {
   void HideUpgradeMenu();
   /// Makes the upgrade menu available for good (stored) and shows it.
   void UnlockUpgrades();
+  /// Slides the info panel in; nothing more when it is already in.
   void ShowInfoPanel();
+  /// Slides the info panel out; nothing when it is out.
   void HideInfoPanel();
   /// Slot grid visible and taking input.
   void ShowSlots();
@@ -121,6 +124,8 @@ class UIManager : public Component {
   bool subscribed_ = false;
   ScreenState screen_ = ScreenState::Garage;
   bool finishShown_ = false;
+  bool startShown_ = false;
+  bool infoShown_ = false;
   SequenceHandle playIn_;
   int dumpHook_ = 0;
 };

@@ -78,6 +78,29 @@ TEST_F(UIManagerTest, StartButtonSettlesARunningSlideBeforeTheNextOne) {
   EXPECT_FALSE(startControl->Enabled());
 }
 
+// A restart or a level start from a screen that is already there (script commands, a tutorial
+// calling in) must not walk the relative slides off their places.
+TEST_F(UIManagerTest, RepeatedShowsAndHidesKeepThePanelsInPlace) {
+  Build({});
+  SettleGarage();
+  EventManager::OnRestart.Raise();  // garage again, from the garage
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(X(start), 0.0f);
+  EXPECT_FLOAT_EQ(X(infoPad), 0.0f);
+  EXPECT_TRUE(startControl->Enabled());
+  EventManager::OnLevelStart.Raise();
+  Seconds(0.6f);
+  manager->HideStartButton();
+  manager->HideInfoPanel();
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(X(start), 256.0f);
+  EXPECT_FLOAT_EQ(X(infoPad), -300.0f);
+  EventManager::OnRestart.Raise();
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(X(start), 0.0f);
+  EXPECT_FLOAT_EQ(X(infoPad), 0.0f);
+}
+
 TEST_F(UIManagerTest, UpgradeMenuSlidesOnceAndHidingWhenHiddenDoesNothing) {
   Build({});
   SettleGarage();
