@@ -1,5 +1,5 @@
 // A scripted session on the real game: from a fresh data folder to the garage, then a tap on
-// the start button where it stands on screen, then play.
+// the start button where it stands on screen, then play, then the small restart button.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,12 +49,13 @@ TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
                                  << tap  // too early: the button has not slid in yet
                                  << "wait 0.5\ndump\n"
                                  << "wait 1\ndump\n"
-                                 << tap << "wait 1\ndump\nquit\n";
+                                 << tap << "wait 1\ndump\n"
+                                 << "tap 93 1815\nwait 0.5\ndump\nquit\n";  // the small restart
   auto r =
       RunScrapline("--headless --seed 3 --script '" + data + "/s.txt' --data-dir '" + data + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> dumps = Dumps(r.out);
-  ASSERT_EQ(dumps.size(), 3u) << r.out;
+  ASSERT_EQ(dumps.size(), 4u) << r.out;
   EXPECT_EQ(dumps[0]["screen"], "garage") << "a tap before the button is there does nothing";
   EXPECT_EQ(dumps[1]["screen"], "garage");
   ASSERT_TRUE(dumps[1]["progress"].is_number());
@@ -62,6 +63,8 @@ TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
   EXPECT_LT(dumps[1]["progress"].get<double>(), 0.34) << "stage 1 covers the first third";
   EXPECT_EQ(dumps[2]["screen"], "play");
   EXPECT_TRUE(dumps[2]["car"]["isMoving"]) << "the level started";
+  EXPECT_EQ(dumps[3]["screen"], "garage") << "the top corner's restart brings the garage back";
+  EXPECT_FALSE(dumps[3]["car"]["isMoving"]);
   fs::remove_all(data);
 }
 
