@@ -1,5 +1,7 @@
 #include "game/garage/SlotManager.h"
 
+#include "game/garage/GarageDragCommands.h"
+
 #include <algorithm>
 
 #include "game/core/MainManager.h"
@@ -39,11 +41,14 @@ void SlotManager::Load(ContentReader& r) {
 void SlotManager::Awake() {
   CollectSlots();
   dumpHook_ = ScriptHooks::AddDump("garage", [this] { return Dump(); });
+  commandHooks_ = GarageDragCommands::Add(this);
 }
 
 void SlotManager::OnDestroy() {
   if (dumpHook_ != 0) ScriptHooks::Remove(dumpHook_);
   dumpHook_ = 0;
+  for (int id : commandHooks_) ScriptHooks::Remove(id);
+  commandHooks_.clear();
 }
 
 nlohmann::json SlotManager::Dump() const {
