@@ -29,6 +29,12 @@ using namespace scrap;
 namespace {
 
 constexpr int kBlock = 1, kWheel = 2, kEngine = 3;
+
+/// The saved counts: the given leading ids, zero for the rest of the item table.
+std::vector<int32_t> Counts(std::vector<int32_t> leading, int tableSize) {
+  leading.resize(static_cast<size_t>(tableSize), 0);
+  return leading;
+}
 constexpr float kFrame = 1.0f / 60.0f;
 
 /// The main scene on a fresh data folder; first-run inventory {block 2, wheel 2, engine 1}.
@@ -118,7 +124,8 @@ TEST_F(InventoryDragTest, DragFromEntryOntoCompatibleSlotInsertsItAndTakesOne) {
   EXPECT_TRUE(wheel->imgFunctional->raycastTarget);
   EXPECT_EQ(w.inventory().CountOf(kWheel), 1);
   // The drop saved both the grid and the counts.
-  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 1, 1}));
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"),
+            Counts({0, 2, 1, 1}, w.inventory().itemsSO.Count()));
   EXPECT_EQ(StoredPrefs::GetIntArray("SideModulesInserted")[14], kWheel);
   // The count label hides at 1.
   EXPECT_FALSE(w.inventory().GetItemWithID(kWheel)->countText->gameObject()->ActiveSelf());
@@ -159,7 +166,8 @@ TEST_F(InventoryDragTest, DropOffTheGridFliesBackIn02SecondsThroughAPlaceholder)
   w.RunDriver();  // the release has been seen
   EXPECT_EQ(w.inventory().GetItemWithID(kEngine), nullptr);
   // The save at the drop already counts the engine in flight: quitting now loses nothing.
-  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1}));
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"),
+            Counts({0, 2, 2, 1}, w.inventory().itemsSO.Count()));
   Module* flying = nullptr;
   for (Module* m : w.Modules()) {
     if (m->itemID() == kEngine) flying = m;
@@ -182,7 +190,8 @@ TEST_F(InventoryDragTest, DropOffTheGridFliesBackIn02SecondsThroughAPlaceholder)
   EXPECT_EQ(w.inventory().CountOf(kEngine), 1);
   w.Ticks(1);
   EXPECT_EQ(w.Entry(kEngine)->transform()->Position(), dummyAt);
-  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1}));
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"),
+            Counts({0, 2, 2, 1}, w.inventory().itemsSO.Count()));
 }
 
 TEST_F(InventoryDragTest, InstalledModuleDroppedOnAFailedCellGoesBackToTheInventory) {
@@ -280,11 +289,14 @@ TEST_F(InventoryDragTest, CountsSurviveARestartAndOddSavedArraysAreReadAsFarAsTh
       std::vector<int> counts;  // per id 1..3 after loading
       bool warns;
     };
+    const int ids = w.inventory().itemsSO.Count();
+    std::vector<int32_t> longer = Counts({0, 1}, ids);
+    longer.insert(longer.end(), {5, 7});
     const Case cases[] = {
-        {{0, 0, 3}, {0, 3, 0}, true},           // shorter: one entry of id 2
-        {{0, 1, 0, 0, 5, 7}, {1, 0, 0}, true},  // longer: the extra ids are not items
-        {{9, -4, 0, 2}, {0, 0, 2}, false},      // id 0 and counts of 0 or less are skipped
-        {{}, {0, 0, 0}, false},                 // empty
+        {{0, 0, 3}, {0, 3, 0}, true},                    // shorter: one entry of id 2
+        {longer, {1, 0, 0}, true},                       // longer: the extra ids are not items
+        {Counts({9, -4, 0, 2}, ids), {0, 0, 2}, false},  // id 0 and counts of 0 or less skipped
+        {{}, {0, 0, 0}, false},                          // empty
     };
     for (const Case& c : cases) {
       w.inventory().ClearInventory();
