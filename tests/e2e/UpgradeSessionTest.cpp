@@ -122,10 +122,25 @@ TEST_F(UpgradeSessionTest, BuildUpgradeAndComeBackToTheSameGarage) {
   EXPECT_TRUE(HasPart(again[0], "Engine_2"));
 }
 
+TEST_F(UpgradeSessionTest, PressMoveAndReleaseDragByHand) {
+  // The engine entry is the third of the inventory strip; slot 33's centre in reference units.
+  auto r =
+      Run("wait 0.5\npress 324 220\nmove 340 400\nmove 384 712\nrelease 384 712\nwait 0.3\n"
+          "dump\nquit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> d = Dumps(r.out);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(ModuleOn(d[0], kEngineSlot).value("main", 0), kEngine);
+  EXPECT_EQ(CountOf(d[0], kEngine), 0);
+}
+
 TEST_F(UpgradeSessionTest, ABadGarageCommandStopsTheRunWithItsLine) {
   auto r = Run("wait 0.2\ndrag-item 3 slot 99\nquit\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("script.txt:2: no slot 99"), std::string::npos) << r.err;
+  r = Run("move 10\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("script.txt:1: move needs X Y"), std::string::npos) << r.err;
 }
 
 }  // namespace
