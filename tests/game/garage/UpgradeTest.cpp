@@ -231,7 +231,11 @@ TEST_F(UpgradeTest, BuyingAModuleFromTheInventoryTurnsItIntoOneOfTheNextLevelThe
     EXPECT_EQ(sdk.upgrades[0].condition, ChangeCondition::buy);
     EXPECT_EQ(Logged("Upgraded Item Engine to Level: 2"), 1);
     EXPECT_EQ(w.panel().upgradeFX->PlayCount(), 1);
+    EXPECT_TRUE(w.panel().upgradeFX->IsPlaying());
     EXPECT_FALSE(w.panel().IsIrisOpen()) << "the drop closes the panel";
+    w.Ticks(40);
+    EXPECT_FALSE(w.panel().upgradeFX->IsPlaying()) << "the sparks fade and go";
+    EXPECT_TRUE(w.panel().upgradeFX->transform()->Children().empty());
   }
 }
 
