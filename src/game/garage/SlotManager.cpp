@@ -1,11 +1,10 @@
 #include "game/garage/SlotManager.h"
 
-#include "game/garage/GarageDragCommands.h"
-
 #include <algorithm>
 
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
+#include "game/garage/GarageDragCommands.h"
 #include "game/garage/GridHelper.h"
 #include "game/garage/InventoryManager.h"
 #include "game/garage/Module.h"
