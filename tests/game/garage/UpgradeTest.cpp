@@ -13,6 +13,7 @@
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryItem.h"
 #include "game/garage/InventoryManager.h"
+#include "game/garage/ItemSpawner.h"
 #include "game/garage/Module.h"
 #include "game/garage/ModuleSorter.h"
 #include "game/garage/Slot.h"
@@ -448,6 +449,13 @@ TEST_F(UpgradeTest, GarageCommandsRefuseBadArguments) {
   EXPECT_EQ(w.inventory().CountOf(kWheel), 5);
   EXPECT_EQ(w.Command("add-money", {"-40"}), 2);
   EXPECT_EQ(w.money().moneyCount, -40);
+  // The spawner's money action goes through the same one way money changes.
+  auto* spawner = w.scene.CreateObject("Spawner")->AddComponent<ItemSpawner>();
+  spawner->money = 70;
+  spawner->AddMoney();
+  EXPECT_EQ(w.money().moneyCount, -40) << "never within the call";
+  w.Ticks(1);
+  EXPECT_EQ(w.money().moneyCount, 30);
 }
 
 TEST_F(UpgradeTest, TheMoneyCounterShowsTheSavedBalanceAfterARestart) {
