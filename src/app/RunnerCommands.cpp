@@ -61,6 +61,17 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
     UiTestDriver::Get(scene).PressAt(p, kPointer);
     return 1;
   }));
+  ids.push_back(ScriptHooks::AddCommand("move", [&scene](const Args& a, std::string& error) {
+    Vector2 p;
+    if (a.size() != 2 || !ParsePoint(a, 0, p)) {
+      error = "move needs X Y (reference coordinates)";
+      return -1;
+    }
+    // The held pointer moves there in the next frame (a drag starts once it has gone far
+    // enough), so a script can stop mid-drag, look, and release later.
+    scene.GetInput().QueuePointer({kPointer, PointerPhase::Move, p});
+    return 1;
+  }));
   ids.push_back(ScriptHooks::AddCommand("release", [&scene](const Args& a, std::string& error) {
     Vector2 p;
     if (a.size() != 2 || !ParsePoint(a, 0, p)) {

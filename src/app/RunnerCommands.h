@@ -9,8 +9,8 @@ namespace scrap {
 class GameWindow;
 class Scene;
 
-/// Registers tap, press, release, drag and screenshot with the script hooks; returns their ids
-/// for ScriptHooks::Remove. window may be null (headless: screenshots are skipped).
+/// Registers tap, press, move, release, drag and screenshot with the script hooks; returns
+/// their ids for ScriptHooks::Remove. window may be null (headless: screenshots are skipped).
 std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window);
 
 }  // namespace scrap

@@ -23,12 +23,14 @@ void InventoryManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->inventoryManager = this;
   dumpHook_ = ScriptHooks::AddDump("inventory", [this] { return Dump(); });
   commandHook_ = ItemSpawner::AddScriptCommand(this);
+  addItemHook_ = ItemSpawner::AddItemCommand(this);
 }
 
 void InventoryManager::OnDestroy() {
   if (dumpHook_ != 0) ScriptHooks::Remove(dumpHook_);
   if (commandHook_ != 0) ScriptHooks::Remove(commandHook_);
-  dumpHook_ = commandHook_ = 0;
+  if (addItemHook_ != 0) ScriptHooks::Remove(addItemHook_);
+  dumpHook_ = commandHook_ = addItemHook_ = 0;
 }
 
 nlohmann::json InventoryManager::Dump() const {

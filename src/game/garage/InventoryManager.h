@@ -78,6 +78,7 @@ class InventoryManager : public Component {
   std::vector<Return> returning_;
   int dumpHook_ = 0;
   int commandHook_ = 0;
+  int addItemHook_ = 0;
 };
 
 }  // namespace scrap

@@ -4,6 +4,7 @@
 
 #include "game/core/MainManager.h"
 #include "game/garage/InventoryManager.h"
+#include "game/ui/MoneyManager.h"
 
 namespace scrap {
 
@@ -57,6 +58,12 @@ void ItemSpawner::ClearInventory() {
   if (InventoryManager* inv = Inventory()) inv->ClearInventory();
 }
 
+void ItemSpawner::AddMoney() {
+  MainManager* main = MainManager::Instance();
+  if (MoneyManager* wallet = main ? main->moneyManager.Get() : nullptr)
+    wallet->ChangeCurrentAmount(money, 0.0f, false);
+}
+
 int ItemSpawner::AddScriptCommand(InventoryManager* inventory) {
   Ref<InventoryManager> ref = inventory;
   return ScriptHooks::AddCommand(
@@ -73,6 +80,24 @@ int ItemSpawner::AddScriptCommand(InventoryManager* inventory) {
         int id = 0, n = 0;
         if (args.size() != 2 || !ParseInt(args[0], id) || !ParseInt(args[1], n)) {
           error = "usage: item ID COUNT, or item clear";
+          return -1;
+        }
+        return Spawn(*inv, id, n, error) ? 1 : -1;
+      });
+}
+
+int ItemSpawner::AddItemCommand(InventoryManager* inventory) {
+  Ref<InventoryManager> ref = inventory;
+  return ScriptHooks::AddCommand(
+      "add-item", [ref](const std::vector<std::string>& args, std::string& error) -> int {
+        int id = 0, n = 0;
+        if (args.size() != 2 || !ParseInt(args[0], id) || !ParseInt(args[1], n) || n < 1) {
+          error = "usage: add-item ID COUNT (COUNT 1 or more; item ID -N takes)";
+          return -1;
+        }
+        InventoryManager* inv = ref.Get();
+        if (!inv) {
+          error = "no inventory in the scene";
           return -1;
         }
         return Spawn(*inv, id, n, error) ? 1 : -1;

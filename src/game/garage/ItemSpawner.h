@@ -17,7 +17,7 @@ class ItemSpawner : public Component {
   int count = 1;
   /// Editor preview of the item's icon (a sprite path); not used at run time.
   std::string sprite;
-  /// Money to add once a money manager exists.
+  /// Money the add-money action credits.
   int money = 0;
 
   void Load(ContentReader& reader) override;
@@ -27,12 +27,16 @@ class ItemSpawner : public Component {
   /// Takes count of itemID from its existing entry.
   void RemoveItems();
   void ClearInventory();
+  /// Credits money through the money manager (no delay, visible).
+  void AddMoney();
 
   /// Adds (count > 0) or takes (count < 0) items on inventory; false with error set for an id
   /// outside the table.
   static bool Spawn(InventoryManager& inventory, int id, int count, std::string& error);
   /// Registers the script command "item" acting on inventory; the id for ScriptHooks::Remove.
   static int AddScriptCommand(InventoryManager* inventory);
+  /// Registers "add-item ID COUNT" (COUNT 1 or more: the spawner's add action).
+  static int AddItemCommand(InventoryManager* inventory);
 };
 
 }  // namespace scrap

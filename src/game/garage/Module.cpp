@@ -9,6 +9,7 @@
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
 #include "game/garage/SlotUtilities.h"
+#include "game/garage/UpgradeUtilities.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -94,7 +95,7 @@ void Module::OnPointerUp(const PointerEventData&) {
 void Module::OnBeginDrag(const PointerEventData&) {
   if (returning_) return;  // on its way back: no longer the player's to move
   SlotManager* slots = Slots();
-  // The upgrade offer for the dragged item opens here once the upgrade panel exists.
+  if (!IsCore()) UpgradeUtilities::UpgradabilityCheck(*this);
   if (ModuleSorter* sorter = Sorter()) sorter->ShowInFront(this);
   ColorRevert();
   // A new drag starts clean: a cell left from the last drop must be checked again before
@@ -132,7 +133,24 @@ void Module::OnDrag(const PointerEventData& e) {
   if (!snapToSlot) transform()->SetPosition(Vector3(e.position, 0.0f));
 }
 
-void Module::OnEndDrag(const PointerEventData&) {
+namespace {
+// Whether the topmost pointer target under position, other than the dropped module itself, is
+// the upgrade drop zone (which takes the pointer only while its iris is open). The release has
+// already made the module a target again, and it is drawn right under the finger.
+bool OverUpgradeZone(const Module& module, const Vector2& position) {
+  std::vector<GameObject*> hits;
+  CanvasSystem::Get(*module.gameObject()->GetScene()).RaycastAll(position, hits);
+  const Transform* own = module.transform();
+  for (GameObject* hit : hits) {
+    bool mine = false;
+    for (const Transform* t = hit->transform(); t && !mine; t = t->Parent()) mine = t == own;
+    if (!mine) return hit->Name().find("UpgradeMenu") != std::string::npos;
+  }
+  return false;
+}
+}  // namespace
+
+void Module::OnEndDrag(const PointerEventData& e) {
   if (returning_) return;  // on its way back: no longer the player's to move
   SlotManager* slots = Slots();
   ModuleSorter* sorter = Sorter();
@@ -152,8 +170,10 @@ void Module::OnEndDrag(const PointerEventData&) {
     transform()->SetPosition(home->transform()->Position());
     snapToSlot = true;
     SelectableOn();
+  } else if (OverUpgradeZone(*this, e.position) &&
+             UpgradeUtilities::Upgrade(*this, ChangeCondition::buy)) {
+    // Bought: the next level replaced this module, which is gone at the end of the frame.
   } else if (gameObject()->ActiveInHierarchy()) {
-    // A drop on the upgrade panel buys the next level here once that panel exists.
     returning_ = true;
     SelectableOff();  // the release just made every module a target again
     if (InventoryManager* inventory = Inventory()) inventory->BeginReturn(this, itemID_);
@@ -161,6 +181,7 @@ void Module::OnEndDrag(const PointerEventData&) {
   }
   EventManager::OnModulesUpdate.Raise();
   SaveManager::SaveData();
+  if (!IsCore()) UpgradeUtilities::CloseIris();
 }
 
 Sequence Module::ReturnSequence() {

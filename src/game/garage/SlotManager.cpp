@@ -4,6 +4,7 @@
 
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
+#include "game/garage/GarageDragCommands.h"
 #include "game/garage/GridHelper.h"
 #include "game/garage/InventoryManager.h"
 #include "game/garage/Module.h"
@@ -39,11 +40,14 @@ void SlotManager::Load(ContentReader& r) {
 void SlotManager::Awake() {
   CollectSlots();
   dumpHook_ = ScriptHooks::AddDump("garage", [this] { return Dump(); });
+  commandHooks_ = GarageDragCommands::Add(this);
 }
 
 void SlotManager::OnDestroy() {
   if (dumpHook_ != 0) ScriptHooks::Remove(dumpHook_);
   dumpHook_ = 0;
+  for (int id : commandHooks_) ScriptHooks::Remove(id);
+  commandHooks_.clear();
 }
 
 nlohmann::json SlotManager::Dump() const {

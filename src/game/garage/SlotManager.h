@@ -106,6 +106,7 @@ class SlotManager : public Component {
   nlohmann::json Dump() const;
 
   int dumpHook_ = 0;
+  std::vector<int> commandHooks_;
 };
 
 /// The cells the cabin core opens to body blocks: its left neighbour, the cells of the row

@@ -7,6 +7,8 @@
 #include "game/garage/Module.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
+#include "game/garage/UpgradeManager.h"
+#include "game/garage/UpgradeUtilities.h"
 
 namespace scrap {
 
@@ -117,10 +119,14 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool po
       break;
   }
   if (module->mountType != MountType::None) {
-    // The module's object on the car (moved there when it already exists); the part-upgrade
-    // effect joins here on postUpgrade.
+    // The module's object on the car (moved there when it already exists).
     if (CarBuilder* builder = Builder())
       module->objectInScene = builder->PlaceModule(module, slot, initial);
+    if (postUpgrade) {
+      UpgradeManager* panel = UpgradeUtilities::Manager();
+      if (GameObject* built = module->objectInScene.Get(); panel && built)
+        panel->PlayUpgradePartFX(built->transform()->Position());
+    }
     module->isInstalled = true;
   }
   manager->DelayedConnectivityTest();

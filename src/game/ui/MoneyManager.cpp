@@ -1,5 +1,6 @@
 #include "game/ui/MoneyManager.h"
 
+#include <charconv>
 #include <string>
 
 #include "game/core/MainManager.h"
@@ -29,6 +30,44 @@ void MoneyManager::Load(ContentReader& r) {
 void MoneyManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->moneyManager = this;
   if (GameObject* counter = moneyGO.Get()) baseMoneyGOScale = counter->transform()->LocalScale();
+  Ref<MoneyManager> self(this);
+  scriptHooks_.push_back(
+      ScriptHooks::AddDump("money", [self] { return self ? self->moneyCount : 0; }));
+  scriptHooks_.push_back(
+      ScriptHooks::AddDump("moneyShown", [self] { return self ? self->ShownAmount() : 0; }));
+  // add-money N: a credit (or, negative, a debit) through the one way money changes, as the
+  // item spawner's money action does; it lands in the next frame.
+  scriptHooks_.push_back(ScriptHooks::AddCommand(
+      "add-money", [self](const std::vector<std::string>& args, std::string& error) -> int {
+        int amount = 0;
+        const std::string& s = args.empty() ? std::string() : args[0];
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), amount);
+        if (args.size() != 1 || ec != std::errc() || p != s.data() + s.size()) {
+          error = "usage: add-money N (a whole number, negative to take)";
+          return -1;
+        }
+        if (!self || !self->gameObject()->ActiveInHierarchy()) {
+          error = "no active money counter in the scene";
+          return -1;
+        }
+        self->ChangeCurrentAmount(amount, 0.0f, false);
+        return 2;  // the change lands in the frame after the call
+      }));
+}
+
+void MoneyManager::OnDestroy() {
+  for (int id : scriptHooks_) ScriptHooks::Remove(id);
+  scriptHooks_.clear();
+}
+
+int MoneyManager::ShownAmount() const {
+  if (const TextLabel* label = moneyText.Get()) {
+    const std::string& s = label->Text();
+    int shown = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), shown);
+    if (ec == std::errc() && p == s.data() + s.size()) return shown;
+  }
+  return previousMoneyCount;
 }
 
 void MoneyManager::Start() {

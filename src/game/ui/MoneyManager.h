@@ -2,6 +2,8 @@
 // counts up to it.
 #pragma once
 
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
@@ -22,6 +24,7 @@ class MoneyManager : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   /// Adds money (negative to debit) after delay seconds of game time, never within the call;
   /// invisible keeps the counter as it is.
@@ -32,11 +35,15 @@ class MoneyManager : public Component {
   void Correction();
   /// Slides the counter 250 units to the left.
   void ShowMoney();
+  /// The number the counter shows now (its label, else previousMoneyCount).
+  int ShownAmount() const;
 
  private:
   Sequence ChangeSequence(int money, float delay, bool invisible);
   void Punch();
   void ShowAmount(int amount);
+
+  std::vector<int> scriptHooks_;
 };
 
 }  // namespace scrap
