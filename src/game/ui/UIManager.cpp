@@ -114,6 +114,16 @@ void UIManager::Awake() {
   dumpHook_ = ScriptHooks::AddDump("screen", [self] {
     return std::string(ScreenStateName(self ? self->Screen() : ScreenState::Garage));
   });
+  // Scripts reach the upgrade panel without playing up to the step that unlocks it.
+  unlockHook_ = ScriptHooks::AddCommand(
+      "unlock-upgrades", [self](const std::vector<std::string>& args, std::string& error) {
+        if (!args.empty()) {
+          error = "takes no arguments";
+          return -1;
+        }
+        if (UIManager* ui = self.Get()) ui->UnlockUpgrades();
+        return 1;
+      });
   PrepareUI();
 }
 
@@ -129,7 +139,8 @@ void UIManager::OnDisable() {
 void UIManager::OnDestroy() {
   Unsubscribe();
   if (dumpHook_) ScriptHooks::Remove(dumpHook_);
-  dumpHook_ = 0;
+  if (unlockHook_) ScriptHooks::Remove(unlockHook_);
+  dumpHook_ = unlockHook_ = 0;
   if (MainManager* main = MainManager::Instance(); main && main->uiManager.Get() == this) {
     main->uiManager = nullptr;
   }

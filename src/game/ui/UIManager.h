@@ -128,6 +128,7 @@ class UIManager : public Component {
   bool infoShown_ = false;
   SequenceHandle playIn_;
   int dumpHook_ = 0;
+  int unlockHook_ = 0;
 };
 
 }  // namespace scrap

@@ -72,11 +72,17 @@ class RecordingSdk : public PublisherSdk {
 /// The main scene on a fresh data folder (first-run inventory: blocks 2, wheels 2, engine 1).
 class World {
  public:
-  World(ContentLibrary& library, const std::string& data) {
+  /// unlock: slide the upgrade menu in (it waits for its unlock), which takes 40 frames.
+  World(ContentLibrary& library, const std::string& data, bool unlock = true) {
     GameServices::Install(scene, library, data);
     Screen::SetSize(540, 960);
     library.GetTemplate("scenes/main.json").Instantiate(scene);
     Ticks(3);
+    if (unlock) {
+      std::string error;
+      ScriptHooks::RunCommand("unlock-upgrades", {}, error);
+      Ticks(40);
+    }
   }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) scene.Tick(kFrame);
@@ -480,7 +486,7 @@ TEST_F(UpgradeTest, TheMoneyCounterShowsTheSavedBalanceAfterARestart) {
     ScriptHooks::CollectDump(dump);
     EXPECT_EQ(dump["moneyShown"], 250);
   }
-  World w(library, data);
+  World w(library, data, false);
   EXPECT_EQ(w.money().moneyCount, 250);
   w.Ticks(6);
   const int counting = w.money().ShownAmount();
