@@ -399,11 +399,11 @@ bool NavSurface::StartBuild() {
     }
     const float b = job->border;
     int x0 = std::max(0, static_cast<int>(std::floor((mn[0] - b - cfg.bmin[0]) / job->tileWidth)));
-    int x1 = std::min(tw - 1,
-                      static_cast<int>(std::floor((mx[0] + b - cfg.bmin[0]) / job->tileWidth)));
+    int x1 =
+        std::min(tw - 1, static_cast<int>(std::floor((mx[0] + b - cfg.bmin[0]) / job->tileWidth)));
     int z0 = std::max(0, static_cast<int>(std::floor((mn[1] - b - cfg.bmin[2]) / job->tileDepth)));
-    int z1 = std::min(th - 1,
-                      static_cast<int>(std::floor((mx[1] + b - cfg.bmin[2]) / job->tileDepth)));
+    int z1 =
+        std::min(th - 1, static_cast<int>(std::floor((mx[1] + b - cfg.bmin[2]) / job->tileDepth)));
     for (int z = z0; z <= z1; ++z) {
       for (int x = x0; x <= x1; ++x) job->tileTris[static_cast<size_t>(z * tw + x)].push_back(t);
     }

@@ -105,6 +105,7 @@ void SplineMesh::RebuildImmediate() {
   builtVersion_ = s->Version();
   Matrix4 toLocal = transform()->WorldToLocalMatrix();
   builtRelative_ = toLocal * s->transform()->LocalToWorldMatrix();
+  rings_.clear();  // the spline may have changed since the last build
   std::vector<size_t> firstVertex, firstIndex;
   for (const Channel& c : channels) {
     firstVertex.push_back(mesh_->positions.size());
@@ -117,7 +118,8 @@ void SplineMesh::RebuildImmediate() {
 
 void SplineMesh::BuildCollisionMesh(const std::vector<size_t>& firstVertex,
                                     const std::vector<size_t>& firstIndex) {
-  bool all = std::all_of(channels.begin(), channels.end(), [](const Channel& c) { return c.collide; });
+  bool all =
+      std::all_of(channels.begin(), channels.end(), [](const Channel& c) { return c.collide; });
   if (all) {
     collisionMesh_.reset();
     return;
@@ -127,8 +129,10 @@ void SplineMesh::BuildCollisionMesh(const std::vector<size_t>& firstVertex,
   out.Clear();
   for (size_t i = 0; i < channels.size(); ++i) {
     if (!channels[i].collide) continue;
-    const size_t v0 = firstVertex[i], v1 = i + 1 < channels.size() ? firstVertex[i + 1] : mesh_->positions.size();
-    const size_t i0 = firstIndex[i], i1 = i + 1 < channels.size() ? firstIndex[i + 1] : mesh_->indices.size();
+    const size_t v0 = firstVertex[i],
+                 v1 = i + 1 < channels.size() ? firstVertex[i + 1] : mesh_->positions.size();
+    const size_t i0 = firstIndex[i],
+                 i1 = i + 1 < channels.size() ? firstIndex[i + 1] : mesh_->indices.size();
     const uint32_t shift = static_cast<uint32_t>(out.positions.size()) - static_cast<uint32_t>(v0);
     out.positions.insert(out.positions.end(), mesh_->positions.begin() + static_cast<long>(v0),
                          mesh_->positions.begin() + static_cast<long>(v1));
@@ -169,13 +173,27 @@ void SplineMesh::BuildChannel(const SplineComputer& s, const Channel& c, const M
   }
   for (float& x : u) x = u.back() > 0 ? x / u.back() * c.uvScale.x : 0.0f;
 
+  if (static_cast<int>(rings_.size()) != rings || ringsFrom_ != from || ringsTo_ != to) {
+    rings_.resize(static_cast<size_t>(rings));
+    for (int k = 0; k < rings; ++k) {
+      float d = start + length * static_cast<float>(k) / static_cast<float>(rings - 1);
+      double percent = k == 0 ? from : (k == rings - 1 ? to : s.Travel(0.0, d));
+      rings_[static_cast<size_t>(k)] = s.Evaluate(percent);
+    }
+    ringsFrom_ = from;
+    ringsTo_ = to;
+  }
+
   const uint32_t base = static_cast<uint32_t>(mesh_->positions.size());
   const size_t perRing = edges * 2;
-  mesh_->positions.reserve(mesh_->positions.size() + perRing * static_cast<size_t>(rings));
+  const size_t vertices = mesh_->positions.size() + perRing * static_cast<size_t>(rings);
+  mesh_->positions.reserve(vertices);
+  mesh_->normals.reserve(vertices);
+  mesh_->uvs.reserve(vertices);
+  mesh_->colors.reserve(vertices);
+  mesh_->indices.reserve(mesh_->indices.size() + static_cast<size_t>(rings - 1) * edges * 6);
   for (int k = 0; k < rings; ++k) {
-    float d = start + length * static_cast<float>(k) / static_cast<float>(rings - 1);
-    double percent = k == 0 ? from : (k == rings - 1 ? to : s.Travel(0.0, d));
-    SplineSample smp = s.Evaluate(percent);
+    const SplineSample& smp = rings_[static_cast<size_t>(k)];
     Vector3 right = smp.Right();
     float v = static_cast<float>(k) / static_cast<float>(subdivisions) * c.uvScale.y;
     Color color{smp.color.r * c.color.r, smp.color.g * c.color.g, smp.color.b * c.color.b,

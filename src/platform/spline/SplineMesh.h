@@ -87,6 +87,10 @@ class SplineMesh : public Component {
 
   std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
   std::unique_ptr<MeshData> collisionMesh_;  // only while some channel does not collide
+  // The rings of the last channel built: a channel over the same stretch with as many rings
+  // (a road and its skirt) reuses them instead of walking the spline again.
+  std::vector<SplineSample> rings_;
+  double ringsFrom_ = -1, ringsTo_ = -1;
   bool dirty_ = true;
   uint32_t builtVersion_ = 0;
   Matrix4 builtRelative_{0};
