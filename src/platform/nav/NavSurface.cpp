@@ -87,7 +87,15 @@ void NavSurfaceData::IndexGeometry(const std::vector<float>& v, const std::vecto
   gridMin = Vector3(boundsMin.x, 0, boundsMin.z);
   gridWidth = std::max(1, static_cast<int>(std::ceil((boundsMax.x - boundsMin.x) / gridCell)));
   gridHeight = std::max(1, static_cast<int>(std::ceil((boundsMax.z - boundsMin.z) / gridCell)));
-  cells.assign(static_cast<size_t>(gridWidth * gridHeight), {});
+  // Walkable triangles and the grid cells their bounds cover; then the cells' lists laid out
+  // one after another (counted first, filled second), one allocation for the lot.
+  struct Span {
+    int x0, x1, z0, z1;
+  };
+  std::vector<Span> spans;
+  tris.reserve(t.size());
+  spans.reserve(t.size() / 3);
+  cellStart.assign(static_cast<size_t>(gridWidth * gridHeight) + 1, 0);
   for (size_t i = 0; i + 2 < t.size(); i += 3) {
     Vector3 p[3];
     for (int k = 0; k < 3; ++k) {
@@ -97,15 +105,27 @@ void NavSurfaceData::IndexGeometry(const std::vector<float>& v, const std::vecto
     Vector3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
     float len = glm::length(n);
     if (len < 1e-8f || std::fabs(n.y) / len < minUp) continue;  // walls and slivers
-    int index = static_cast<int>(tris.size() / 3);
     tris.insert(tris.end(), {t[i], t[i + 1], t[i + 2]});
     Vector3 mn = glm::min(p[0], glm::min(p[1], p[2])), mx = glm::max(p[0], glm::max(p[1], p[2]));
-    int x0 = std::clamp(static_cast<int>((mn.x - gridMin.x) / gridCell), 0, gridWidth - 1);
-    int x1 = std::clamp(static_cast<int>((mx.x - gridMin.x) / gridCell), 0, gridWidth - 1);
-    int z0 = std::clamp(static_cast<int>((mn.z - gridMin.z) / gridCell), 0, gridHeight - 1);
-    int z1 = std::clamp(static_cast<int>((mx.z - gridMin.z) / gridCell), 0, gridHeight - 1);
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(z * gridWidth + x)].push_back(index);
+    Span sp{std::clamp(static_cast<int>((mn.x - gridMin.x) / gridCell), 0, gridWidth - 1),
+            std::clamp(static_cast<int>((mx.x - gridMin.x) / gridCell), 0, gridWidth - 1),
+            std::clamp(static_cast<int>((mn.z - gridMin.z) / gridCell), 0, gridHeight - 1),
+            std::clamp(static_cast<int>((mx.z - gridMin.z) / gridCell), 0, gridHeight - 1)};
+    for (int z = sp.z0; z <= sp.z1; ++z) {
+      for (int x = sp.x0; x <= sp.x1; ++x) ++cellStart[static_cast<size_t>(z * gridWidth + x) + 1];
+    }
+    spans.push_back(sp);
+  }
+  for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+  cellTris.resize(static_cast<size_t>(cellStart.back()));
+  std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+  for (size_t index = 0; index < spans.size(); ++index) {
+    const Span& sp = spans[index];
+    for (int z = sp.z0; z <= sp.z1; ++z) {
+      for (int x = sp.x0; x <= sp.x1; ++x) {
+        cellTris[static_cast<size_t>(fill[static_cast<size_t>(z * gridWidth + x)]++)] =
+            static_cast<int>(index);
+      }
     }
   }
 }
@@ -115,7 +135,9 @@ float NavSurfaceData::SurfaceHeight(float x, float z, float nearY) const {
   int cz = static_cast<int>(std::floor((z - gridMin.z) / gridCell));
   if (cx < 0 || cz < 0 || cx >= gridWidth || cz >= gridHeight) return nearY;
   float best = nearY, bestGap = agentClimb + 1.0f;  // reach: the polygons' own error is smaller
-  for (int index : cells[static_cast<size_t>(cz * gridWidth + cx)]) {
+  const size_t cell = static_cast<size_t>(cz * gridWidth + cx);
+  for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+    const int index = cellTris[static_cast<size_t>(k)];
     const float* a = &verts[static_cast<size_t>(tris[static_cast<size_t>(index) * 3]) * 3];
     const float* b = &verts[static_cast<size_t>(tris[static_cast<size_t>(index) * 3 + 1]) * 3];
     const float* c = &verts[static_cast<size_t>(tris[static_cast<size_t>(index) * 3 + 2]) * 3];

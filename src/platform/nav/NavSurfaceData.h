@@ -65,7 +65,8 @@ struct NavSurfaceData {
   // only their corners' heights, which cut through the road's hills; agents stand on these.
   std::vector<float> verts;
   std::vector<int> tris;
-  std::vector<std::vector<int>> cells;
+  std::vector<int> cellStart;  // cell c's triangles: cellTris[cellStart[c] .. cellStart[c + 1])
+  std::vector<int> cellTris;
   Vector3 gridMin{0};
   float gridCell = 2.0f;
   int gridWidth = 0, gridHeight = 0;
