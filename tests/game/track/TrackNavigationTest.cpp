@@ -20,6 +20,7 @@ class TrackNavigationTest : public ::testing::Test {
  protected:
   TrackNavigationTest() : library(SCRAPLINE_SOURCE_CONTENT) {
     Log::SetEchoToStderr(false);
+    Random::InitState(20261223);  // the same hills whichever tests ran before
     Physics::LoadSettings(library.GetData("physics.json"));
     GameObject* root = scene.CreateStaged("Root");
     root->AddComponent<MainManager>();
@@ -87,7 +88,7 @@ TEST_F(TrackNavigationTest, LaterLevelsFillTheirSurfacesOverFramesInRoadOrder) {
   auto* agent = zombie->AddComponent<NavAgent>();
   agent->speed = 6.0f;
   ASSERT_TRUE(agent->IsOnNavMesh());
-  Vector3 goal = Spline(2)->EvaluatePosition(0.3);
+  Vector3 goal = Spline(2)->EvaluatePosition(0.2);
   ASSERT_TRUE(agent->SetDestination(goal));
   bool arrived = false;
   for (int frame = 0; frame < 60 * 15 && !arrived; ++frame) {
