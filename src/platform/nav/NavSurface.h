@@ -36,7 +36,7 @@ class NavSurface : public Component {
   float agentMaxSlope = 45.0f;  // degrees
   float cellSize = 0.25f;
   float cellHeight = 0.1f;
-  int tileSize = 32;  // cells along a tile's side
+  int tileSize = 32;  // cells along a tile's side at most (no more than the geometry spans)
   int maxObstacles = 128;
   int maxAgents = 128;
   CollectObjects collectObjects = CollectObjects::Children;
