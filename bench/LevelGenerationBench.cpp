@@ -18,11 +18,13 @@ using Clock = std::chrono::steady_clock;
 // Lays one generated level (three splines, road meshes, collision meshes, navigation surfaces,
 // population) the way the game does after a level change, spread over its frames, and reports
 // the main-thread time it took in total and in its worst frame, over what the same frames
-// cost without it.
+// cost without it, and over how many frames it was spread (frames 0.1 ms over idle). With
+// argument 1 the level is laid at once, as at load: everything within the call.
 void BM_LayGeneratedLevel(benchmark::State& state) {
+  const bool initial = state.range(0) != 0;
   scrap::Log::SetEchoToStderr(false);
   double totalMs = 0, worstMs = 0, idlePerFrame = 0;
-  int64_t runs = 0;
+  int64_t runs = 0, busyFrames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -50,7 +52,7 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
       idlePerFrame = idle / 250.0;
       state.ResumeTiming();
       auto begin = Clock::now();
-      manager->CreateNewLevel(false, 0);
+      manager->CreateNewLevel(initial, 0);
       double callMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
       double sum = callMs, worst = callMs;
       for (int frame = 0; frame < 250; ++frame) {  // 3 s wait + three 0.3 s steps, and slack
@@ -59,6 +61,7 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         sum += std::max(0.0, ms - idlePerFrame);
         worst = std::max(worst, ms - idlePerFrame);
+        if (ms - idlePerFrame > 0.1) ++busyFrames;
       }
       totalMs += sum;
       worstMs = std::max(worstMs, worst);
@@ -70,7 +73,8 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
   state.counters["total_ms"] = totalMs / static_cast<double>(runs);
   state.counters["worst_frame_ms"] = worstMs;
   state.counters["idle_frame_ms"] = idlePerFrame;
+  state.counters["busy_frames"] = static_cast<double>(busyFrames) / static_cast<double>(runs);
 }
-BENCHMARK(BM_LayGeneratedLevel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LayGeneratedLevel)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -81,7 +81,9 @@ void ProceduralLevel::AdjustTrackMeshResolution() {
   gameObject()->GetComponentsInChildren<SplineMesh>(meshes);
   for (SplineMesh* mesh : meshes) {
     for (SplineMesh::Channel& c : mesh->channels) c.count = kRepeatsPerPoint * numberOfPoints;
-    mesh->RebuildImmediate();
+    // A mesh already laid at this resolution would come out the same: only changed ones are
+    // built again (each rebuild also rebuilds the road collider's tree).
+    mesh->EnsureBuilt();
   }
 }
 
@@ -100,7 +102,13 @@ Sequence ProceduralLevel::TrackSequence(bool initial) {
     if (!initial) co_await WaitForSeconds(kNextSplineDelay);
     AdjustTrackMeshResolution();
     if (NavSurface* surface = spline->gameObject()->GetComponentInChildren<NavSurface>()) {
-      surface->BuildNavMesh();
+      // At load the level must be walkable when this returns; later levels are laid far ahead
+      // of the car, and their surfaces fill in a few tiles per frame.
+      if (initial) {
+        surface->BuildNavMesh();
+      } else {
+        surface->RequestBuild();
+      }
     }
     MainManager* main = MainManager::Instance();
     ProceduralManager* procedural = main ? main->proceduralManager.Get() : nullptr;

@@ -32,7 +32,7 @@ class ProceduralLevel : public Component {
   void CreateTrack(bool initial);
   /// The control points for splines[stageNumber]; also places that stage's pit stop.
   std::vector<SplinePoint> GetNewPoints(int stageNumber, bool initial);
-  /// Sizes the level's road meshes to the number of points and rebuilds them.
+  /// Sizes the level's road meshes to the number of points and rebuilds those that changed.
   void AdjustTrackMeshResolution();
 
  private:

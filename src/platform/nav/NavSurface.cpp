@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentReader.h"
@@ -86,7 +87,15 @@ void NavSurfaceData::IndexGeometry(const std::vector<float>& v, const std::vecto
   gridMin = Vector3(boundsMin.x, 0, boundsMin.z);
   gridWidth = std::max(1, static_cast<int>(std::ceil((boundsMax.x - boundsMin.x) / gridCell)));
   gridHeight = std::max(1, static_cast<int>(std::ceil((boundsMax.z - boundsMin.z) / gridCell)));
-  cells.assign(static_cast<size_t>(gridWidth * gridHeight), {});
+  // Walkable triangles and the grid cells their bounds cover; then the cells' lists laid out
+  // one after another (counted first, filled second), one allocation for the lot.
+  struct Span {
+    int x0, x1, z0, z1;
+  };
+  std::vector<Span> spans;
+  tris.reserve(t.size());
+  spans.reserve(t.size() / 3);
+  cellStart.assign(static_cast<size_t>(gridWidth * gridHeight) + 1, 0);
   for (size_t i = 0; i + 2 < t.size(); i += 3) {
     Vector3 p[3];
     for (int k = 0; k < 3; ++k) {
@@ -96,15 +105,27 @@ void NavSurfaceData::IndexGeometry(const std::vector<float>& v, const std::vecto
     Vector3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
     float len = glm::length(n);
     if (len < 1e-8f || std::fabs(n.y) / len < minUp) continue;  // walls and slivers
-    int index = static_cast<int>(tris.size() / 3);
     tris.insert(tris.end(), {t[i], t[i + 1], t[i + 2]});
     Vector3 mn = glm::min(p[0], glm::min(p[1], p[2])), mx = glm::max(p[0], glm::max(p[1], p[2]));
-    int x0 = std::clamp(static_cast<int>((mn.x - gridMin.x) / gridCell), 0, gridWidth - 1);
-    int x1 = std::clamp(static_cast<int>((mx.x - gridMin.x) / gridCell), 0, gridWidth - 1);
-    int z0 = std::clamp(static_cast<int>((mn.z - gridMin.z) / gridCell), 0, gridHeight - 1);
-    int z1 = std::clamp(static_cast<int>((mx.z - gridMin.z) / gridCell), 0, gridHeight - 1);
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(z * gridWidth + x)].push_back(index);
+    Span sp{std::clamp(static_cast<int>((mn.x - gridMin.x) / gridCell), 0, gridWidth - 1),
+            std::clamp(static_cast<int>((mx.x - gridMin.x) / gridCell), 0, gridWidth - 1),
+            std::clamp(static_cast<int>((mn.z - gridMin.z) / gridCell), 0, gridHeight - 1),
+            std::clamp(static_cast<int>((mx.z - gridMin.z) / gridCell), 0, gridHeight - 1)};
+    for (int z = sp.z0; z <= sp.z1; ++z) {
+      for (int x = sp.x0; x <= sp.x1; ++x) ++cellStart[static_cast<size_t>(z * gridWidth + x) + 1];
+    }
+    spans.push_back(sp);
+  }
+  for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+  cellTris.resize(static_cast<size_t>(cellStart.back()));
+  std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+  for (size_t index = 0; index < spans.size(); ++index) {
+    const Span& sp = spans[index];
+    for (int z = sp.z0; z <= sp.z1; ++z) {
+      for (int x = sp.x0; x <= sp.x1; ++x) {
+        cellTris[static_cast<size_t>(fill[static_cast<size_t>(z * gridWidth + x)]++)] =
+            static_cast<int>(index);
+      }
     }
   }
 }
@@ -114,7 +135,9 @@ float NavSurfaceData::SurfaceHeight(float x, float z, float nearY) const {
   int cz = static_cast<int>(std::floor((z - gridMin.z) / gridCell));
   if (cx < 0 || cz < 0 || cx >= gridWidth || cz >= gridHeight) return nearY;
   float best = nearY, bestGap = agentClimb + 1.0f;  // reach: the polygons' own error is smaller
-  for (int index : cells[static_cast<size_t>(cz * gridWidth + cx)]) {
+  const size_t cell = static_cast<size_t>(cz * gridWidth + cx);
+  for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+    const int index = cellTris[static_cast<size_t>(k)];
     const float* a = &verts[static_cast<size_t>(tris[static_cast<size_t>(index) * 3]) * 3];
     const float* b = &verts[static_cast<size_t>(tris[static_cast<size_t>(index) * 3 + 1]) * 3];
     const float* c = &verts[static_cast<size_t>(tris[static_cast<size_t>(index) * 3 + 2]) * 3];
@@ -170,7 +193,7 @@ void NavSurface::Load(ContentReader& reader) {
 void NavSurface::OnEnable() {
   NavWorld::Get(*gameObject()->GetScene()).AddSurface(this);
   registered_ = true;
-  if (buildOnEnable && !data_) BuildNavMesh();
+  if (buildOnEnable && !data_ && !job_) BuildNavMesh();
 }
 
 void NavSurface::OnDisable() {
@@ -192,29 +215,66 @@ void NavSurface::ClearSourceMeshes() {
 }
 
 bool NavSurface::HasNavMesh() const {
-  return data_ != nullptr;
+  return data_ != nullptr && data_->polygons > 0;
 }
 int NavSurface::PolygonCount() const {
   return data_ ? data_->polygons : 0;
+}
+int NavSurface::TilesBuilt() const {
+  return job_ ? static_cast<int>(job_->next) : 0;
+}
+int NavSurface::TilesToBuild() const {
+  return job_ ? static_cast<int>(job_->order.size()) : 0;
+}
+uint64_t NavSurface::BuildSerial() const {
+  return job_ ? job_->serial : 0;
 }
 
 Vector3 NavSurface::WorldOffset() const {
   return data_ ? transform()->Position() - data_->origin : Vector3(0);
 }
 
+std::vector<NavAgent*> NavSurface::DropMesh() {
+  std::vector<NavAgent*> riders;
+  if (NavWorld* world = gameObject()->GetScene()->GetSubsystem<NavWorld>()) {
+    for (NavAgent* a : world->Agents()) {
+      if (a->Surface() == this) riders.push_back(a);
+    }
+    for (NavAgent* a : riders) world->Unplace(a);
+  }
+  data_.reset();
+  complete_ = false;
+  return riders;
+}
+
 bool NavSurface::BuildNavMesh() {
+  if (StartBuild()) StepBuild(std::numeric_limits<int>::max());
+  return HasNavMesh();
+}
+
+void NavSurface::RequestBuild() {
+  StartBuild();
+}
+
+bool NavSurface::StartBuild() {
+  static uint64_t serials = 0;
   Scene* scene = gameObject()->GetScene();
   NavWorld& world = NavWorld::Get(*scene);
+  job_.reset();  // a build already running starts over from the geometry as it is now
+  auto job = std::make_unique<NavBuildJob>();
+  job->serial = ++serials;
 
   // The geometry, in world space.
-  std::vector<float> verts;
-  std::vector<int> tris;
+  std::vector<float>& verts = job->verts;
+  std::vector<int>& tris = job->tris;
   auto add = [&](const MeshData& m, const Matrix4& toWorld) {
     int base = static_cast<int>(verts.size() / 3);
+    verts.reserve(verts.size() + m.positions.size() * 3);
     for (const Vector3& p : m.positions) {
       Vector3 w = Vector3(toWorld * Vector4(p, 1.0f));
       verts.insert(verts.end(), {w.x, w.y, w.z});
     }
+    tris.reserve(tris.size() + m.indices.size());
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
       if (m.indices[i] >= m.positions.size() || m.indices[i + 1] >= m.positions.size() ||
           m.indices[i + 2] >= m.positions.size()) {
@@ -234,7 +294,7 @@ bool NavSurface::BuildNavMesh() {
   for (SplineMesh* r : roads) {
     if (!layerMask.Contains(r->gameObject()->Layer())) continue;
     r->EnsureBuilt();
-    add(r->Mesh(), r->transform()->LocalToWorldMatrix());
+    add(r->CollisionMesh(), r->transform()->LocalToWorldMatrix());
   }
   for (const Source& s : sources_) {
     const MeshData* m = s.mesh.Get();
@@ -242,21 +302,16 @@ bool NavSurface::BuildNavMesh() {
     add(*m, s.world ? Matrix4(1.0f) : s.transform->LocalToWorldMatrix());
   }
 
-  // Agents on the old mesh leave its crowd before it goes.
-  std::vector<NavAgent*> riders;
-  for (NavAgent* a : world.Agents()) {
-    if (a->Surface() == this) riders.push_back(a);
-  }
-  for (NavAgent* a : riders) world.Unplace(a);
-  data_.reset();
-
-  auto finish = [&](bool ok) {
+  // Nothing to build, or a build that cannot be set up, leaves no mesh at all (as before the
+  // first build); the agents wait off it.
+  auto fail = [&]() {
+    std::vector<NavAgent*> riders = DropMesh();
     world.SurfaceRebuilt(this, riders);
-    return ok;
+    return false;
   };
-  if (tris.empty()) return finish(false);
+  if (tris.empty()) return fail();
 
-  rcConfig cfg{};
+  rcConfig& cfg = job->cfg;
   cfg.cs = cellSize;
   cfg.ch = cellHeight;
   cfg.walkableSlopeAngle = agentMaxSlope;
@@ -268,26 +323,30 @@ bool NavSurface::BuildNavMesh() {
   cfg.maxVertsPerPoly = 6;
   cfg.tileSize = std::clamp(tileSize, 8, 128);
   cfg.borderSize = cfg.walkableRadius + 3;
-  cfg.width = cfg.tileSize + cfg.borderSize * 2;
-  cfg.height = cfg.width;
-  if (cfg.width > 255) {
-    Log::Error("NavSurface: tiles too large for the agent radius; lower tileSize");
-    return finish(false);
-  }
   const int nverts = static_cast<int>(verts.size() / 3);
-  const int ntris = static_cast<int>(tris.size() / 3);
   rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
   cfg.bmin[1] -= agentMaxClimb + cfg.ch;
   cfg.bmax[1] += agentHeight;
   int gw = 0, gh = 0;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
-  const int ts = cfg.tileSize;
-  const int tw = (gw + ts - 1) / ts, th = (gh + ts - 1) / ts;
-  const float tcs = static_cast<float>(ts) * cfg.cs;
+  // Tiles are at most tileSize cells a side, and no wider than the geometry: a long narrow
+  // road gets tiles as narrow as the road, so no time goes into empty cells beside it.
+  const int tsx = std::clamp(gw, 1, cfg.tileSize), tsz = std::clamp(gh, 1, cfg.tileSize);
+  cfg.width = tsx + cfg.borderSize * 2;
+  cfg.height = tsz + cfg.borderSize * 2;
+  if (std::max(cfg.width, cfg.height) > 255) {
+    Log::Error("NavSurface: tiles too large for the agent radius; lower tileSize");
+    return fail();
+  }
+  job->tilesX = (gw + tsx - 1) / tsx;
+  job->tilesZ = (gh + tsz - 1) / tsz;
+  job->tileWidth = static_cast<float>(tsx) * cfg.cs;
+  job->tileDepth = static_cast<float>(tsz) * cfg.cs;
+  const int tw = job->tilesX, th = job->tilesZ;
   const int tileBits = Log2(NextPow2(tw * th * kMaxLayers));
   if (tileBits > 14) {
     Log::Error("NavSurface: the geometry needs too many tiles; raise cellSize or tileSize");
-    return finish(false);
+    return fail();
   }
 
   auto data = std::make_unique<NavSurfaceData>();
@@ -303,8 +362,8 @@ bool NavSurface::BuildNavMesh() {
   rcVcopy(tcp.orig, cfg.bmin);
   tcp.cs = cfg.cs;
   tcp.ch = cfg.ch;
-  tcp.width = ts;
-  tcp.height = ts;
+  tcp.width = tsx;
+  tcp.height = tsz;
   tcp.walkableHeight = agentHeight;
   tcp.walkableRadius = agentRadius;
   tcp.walkableClimb = agentMaxClimb;
@@ -315,130 +374,25 @@ bool NavSurface::BuildNavMesh() {
   if (!data->tileCache || dtStatusFailed(data->tileCache->init(
                               &tcp, &data->alloc, &data->compressor, &data->process))) {
     Log::Error("NavSurface: could not set up the tile cache");
-    return finish(false);
+    return fail();
   }
   dtNavMeshParams np{};
   rcVcopy(np.orig, cfg.bmin);
-  np.tileWidth = tcs;
-  np.tileHeight = tcs;
+  np.tileWidth = job->tileWidth;
+  np.tileHeight = job->tileDepth;
   np.maxTiles = 1 << tileBits;
   np.maxPolys = 1 << (22 - tileBits);
   data->navMesh = dtAllocNavMesh();
   if (!data->navMesh || dtStatusFailed(data->navMesh->init(&np))) {
     Log::Error("NavSurface: could not set up the navigation mesh");
-    return finish(false);
+    return fail();
   }
-
-  // Triangles by the tiles their bounds touch (with the tile border around each).
-  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
-  std::vector<std::vector<int>> tileTris(static_cast<size_t>(tw * th));
-  for (int t = 0; t < ntris; ++t) {
-    float mn[2] = {1e30f, 1e30f}, mx[2] = {-1e30f, -1e30f};
-    for (int k = 0; k < 3; ++k) {
-      const float* v = &verts[static_cast<size_t>(tris[static_cast<size_t>(t * 3 + k)]) * 3];
-      mn[0] = std::min(mn[0], v[0]);
-      mx[0] = std::max(mx[0], v[0]);
-      mn[1] = std::min(mn[1], v[2]);
-      mx[1] = std::max(mx[1], v[2]);
-    }
-    int x0 = std::max(0, static_cast<int>(std::floor((mn[0] - border - cfg.bmin[0]) / tcs)));
-    int x1 = std::min(tw - 1, static_cast<int>(std::floor((mx[0] + border - cfg.bmin[0]) / tcs)));
-    int z0 = std::max(0, static_cast<int>(std::floor((mn[1] - border - cfg.bmin[2]) / tcs)));
-    int z1 = std::min(th - 1, static_cast<int>(std::floor((mx[1] + border - cfg.bmin[2]) / tcs)));
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) tileTris[static_cast<size_t>(z * tw + x)].push_back(t);
-    }
-  }
-
-  rcContext ctx(false);
-  std::vector<int> local;
-  std::vector<unsigned char> areas;
-  for (int ty = 0; ty < th; ++ty) {
-    for (int tx = 0; tx < tw; ++tx) {
-      const std::vector<int>& list = tileTris[static_cast<size_t>(ty * tw + tx)];
-      if (list.empty()) continue;
-      rcConfig tcfg = cfg;
-      tcfg.bmin[0] = cfg.bmin[0] + static_cast<float>(tx) * tcs - border;
-      tcfg.bmin[2] = cfg.bmin[2] + static_cast<float>(ty) * tcs - border;
-      tcfg.bmax[0] = cfg.bmin[0] + static_cast<float>(tx + 1) * tcs + border;
-      tcfg.bmax[2] = cfg.bmin[2] + static_cast<float>(ty + 1) * tcs + border;
-      local.clear();
-      for (int t : list) {
-        for (int k = 0; k < 3; ++k) local.push_back(tris[static_cast<size_t>(t * 3 + k)]);
-      }
-      const int n = static_cast<int>(list.size());
-      areas.assign(static_cast<size_t>(n), 0);
-      HeightfieldPtr solid(rcAllocHeightfield());
-      if (!solid || !rcCreateHeightfield(&ctx, *solid, tcfg.width, tcfg.height, tcfg.bmin,
-                                         tcfg.bmax, tcfg.cs, tcfg.ch)) {
-        continue;
-      }
-      rcMarkWalkableTriangles(&ctx, tcfg.walkableSlopeAngle, verts.data(), nverts, local.data(), n,
-                              areas.data());
-      if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, local.data(), areas.data(), n, *solid,
-                                tcfg.walkableClimb)) {
-        continue;
-      }
-      rcFilterLowHangingWalkableObstacles(&ctx, tcfg.walkableClimb, *solid);
-      rcFilterLedgeSpans(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid);
-      rcFilterWalkableLowHeightSpans(&ctx, tcfg.walkableHeight, *solid);
-      CompactPtr chf(rcAllocCompactHeightfield());
-      if (!chf ||
-          !rcBuildCompactHeightfield(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid, *chf)) {
-        continue;
-      }
-      if (!rcErodeWalkableArea(&ctx, tcfg.walkableRadius, *chf)) continue;
-      LayerSetPtr lset(rcAllocHeightfieldLayerSet());
-      if (!lset ||
-          !rcBuildHeightfieldLayers(&ctx, *chf, tcfg.borderSize, tcfg.walkableHeight, *lset)) {
-        continue;
-      }
-      for (int i = 0; i < std::min(lset->nlayers, kMaxLayers); ++i) {
-        const rcHeightfieldLayer& layer = lset->layers[i];
-        dtTileCacheLayerHeader header{};
-        header.magic = DT_TILECACHE_MAGIC;
-        header.version = DT_TILECACHE_VERSION;
-        header.tx = tx;
-        header.ty = ty;
-        header.tlayer = i;
-        rcVcopy(header.bmin, layer.bmin);
-        rcVcopy(header.bmax, layer.bmax);
-        header.width = static_cast<unsigned char>(layer.width);
-        header.height = static_cast<unsigned char>(layer.height);
-        header.minx = static_cast<unsigned char>(layer.minx);
-        header.maxx = static_cast<unsigned char>(layer.maxx);
-        header.miny = static_cast<unsigned char>(layer.miny);
-        header.maxy = static_cast<unsigned char>(layer.maxy);
-        header.hmin = static_cast<unsigned short>(layer.hmin);
-        header.hmax = static_cast<unsigned short>(layer.hmax);
-        unsigned char* tile = nullptr;
-        int tileSizeBytes = 0;
-        if (dtStatusFailed(dtBuildTileCacheLayer(&data->compressor, &header, layer.heights,
-                                                 layer.areas, layer.cons, &tile, &tileSizeBytes))) {
-          continue;
-        }
-        if (dtStatusFailed(data->tileCache->addTile(tile, tileSizeBytes,
-                                                    DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
-          dtFree(tile);
-        }
-      }
-      data->tileCache->buildNavMeshTilesAt(tx, ty, data->navMesh);
-    }
-  }
-
-  const dtNavMesh* nav = data->navMesh;
-  for (int i = 0; i < nav->getMaxTiles(); ++i) {
-    const dtMeshTile* tile = nav->getTile(i);
-    if (tile && tile->header) data->polygons += tile->header->polyCount;
-  }
-  if (data->polygons == 0) return finish(false);
-
   data->query = dtAllocNavMeshQuery();
   data->crowd = dtAllocCrowd();
   if (!data->query || dtStatusFailed(data->query->init(data->navMesh, 2048)) || !data->crowd ||
       !data->crowd->init(maxAgents, std::max(2.0f * agentRadius, 1.0f), data->navMesh)) {
     Log::Error("NavSurface: could not set up the crowd");
-    return finish(false);
+    return fail();
   }
   // Avoidance qualities 0-3, from coarse to fine sampling of candidate velocities.
   dtObstacleAvoidanceParams ap = *data->crowd->getObstacleAvoidanceParams(0);
@@ -451,8 +405,159 @@ bool NavSurface::BuildNavMesh() {
     data->crowd->setObstacleAvoidanceParams(q, &ap);
   }
   data->IndexGeometry(verts, tris, agentMaxSlope);
-  data_ = std::move(data);
-  return finish(true);
+
+  // Triangles by the tiles their bounds touch (with the tile border around each).
+  job->border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  job->tileTris.assign(static_cast<size_t>(tw * th), {});
+  const int ntris = static_cast<int>(tris.size() / 3);
+  for (int t = 0; t < ntris; ++t) {
+    float mn[2] = {1e30f, 1e30f}, mx[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &verts[static_cast<size_t>(tris[static_cast<size_t>(t * 3 + k)]) * 3];
+      mn[0] = std::min(mn[0], v[0]);
+      mx[0] = std::max(mx[0], v[0]);
+      mn[1] = std::min(mn[1], v[2]);
+      mx[1] = std::max(mx[1], v[2]);
+    }
+    const float b = job->border;
+    int x0 = std::max(0, static_cast<int>(std::floor((mn[0] - b - cfg.bmin[0]) / job->tileWidth)));
+    int x1 =
+        std::min(tw - 1, static_cast<int>(std::floor((mx[0] + b - cfg.bmin[0]) / job->tileWidth)));
+    int z0 = std::max(0, static_cast<int>(std::floor((mn[1] - b - cfg.bmin[2]) / job->tileDepth)));
+    int z1 =
+        std::min(th - 1, static_cast<int>(std::floor((mx[1] + b - cfg.bmin[2]) / job->tileDepth)));
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) job->tileTris[static_cast<size_t>(z * tw + x)].push_back(t);
+    }
+  }
+  // Row by row from the low end: along a road, from its start.
+  for (int i = 0; i < tw * th; ++i) {
+    if (!job->tileTris[static_cast<size_t>(i)].empty()) job->order.push_back(i);
+  }
+
+  if (complete_) {
+    // The complete mesh stays in use until the new one is.
+    job->pending = std::move(data);
+    job->target = job->pending.get();
+  } else {
+    // No complete mesh: the new one goes live now and fills tile by tile.
+    DropMesh();
+    data_ = std::move(data);
+    job->target = data_.get();
+  }
+  job_ = std::move(job);
+  return true;
+}
+
+int NavSurface::StepBuild(int maxTiles) {
+  if (!job_) return 0;
+  NavBuildJob& job = *job_;
+  NavSurfaceData* data = job.target;
+  const rcConfig& cfg = job.cfg;
+  const int nverts = static_cast<int>(job.verts.size() / 3);
+  int built = 0;
+  while (built < maxTiles && job.next < job.order.size()) {
+    const int index = job.order[job.next++];
+    ++built;
+    const int tx = index % job.tilesX, ty = index / job.tilesX;
+    const std::vector<int>& list = job.tileTris[static_cast<size_t>(index)];
+    rcConfig tcfg = cfg;
+    tcfg.bmin[0] = cfg.bmin[0] + static_cast<float>(tx) * job.tileWidth - job.border;
+    tcfg.bmin[2] = cfg.bmin[2] + static_cast<float>(ty) * job.tileDepth - job.border;
+    tcfg.bmax[0] = cfg.bmin[0] + static_cast<float>(tx + 1) * job.tileWidth + job.border;
+    tcfg.bmax[2] = cfg.bmin[2] + static_cast<float>(ty + 1) * job.tileDepth + job.border;
+    job.local.clear();
+    for (int t : list) {
+      for (int k = 0; k < 3; ++k) job.local.push_back(job.tris[static_cast<size_t>(t * 3 + k)]);
+    }
+    const int n = static_cast<int>(list.size());
+    job.areas.assign(static_cast<size_t>(n), 0);
+    rcContext* ctx = &job.ctx;
+    HeightfieldPtr solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(ctx, *solid, tcfg.width, tcfg.height, tcfg.bmin, tcfg.bmax,
+                                       tcfg.cs, tcfg.ch)) {
+      continue;
+    }
+    rcMarkWalkableTriangles(ctx, tcfg.walkableSlopeAngle, job.verts.data(), nverts,
+                            job.local.data(), n, job.areas.data());
+    if (!rcRasterizeTriangles(ctx, job.verts.data(), nverts, job.local.data(), job.areas.data(), n,
+                              *solid, tcfg.walkableClimb)) {
+      continue;
+    }
+    rcFilterLowHangingWalkableObstacles(ctx, tcfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(ctx, tcfg.walkableHeight, *solid);
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf ||
+        !rcBuildCompactHeightfield(ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid, *chf)) {
+      continue;
+    }
+    solid.reset();
+    if (!rcErodeWalkableArea(ctx, tcfg.walkableRadius, *chf)) continue;
+    LayerSetPtr lset(rcAllocHeightfieldLayerSet());
+    if (!lset ||
+        !rcBuildHeightfieldLayers(ctx, *chf, tcfg.borderSize, tcfg.walkableHeight, *lset)) {
+      continue;
+    }
+    for (int i = 0; i < std::min(lset->nlayers, kMaxLayers); ++i) {
+      const rcHeightfieldLayer& layer = lset->layers[i];
+      dtTileCacheLayerHeader header{};
+      header.magic = DT_TILECACHE_MAGIC;
+      header.version = DT_TILECACHE_VERSION;
+      header.tx = tx;
+      header.ty = ty;
+      header.tlayer = i;
+      rcVcopy(header.bmin, layer.bmin);
+      rcVcopy(header.bmax, layer.bmax);
+      header.width = static_cast<unsigned char>(layer.width);
+      header.height = static_cast<unsigned char>(layer.height);
+      header.minx = static_cast<unsigned char>(layer.minx);
+      header.maxx = static_cast<unsigned char>(layer.maxx);
+      header.miny = static_cast<unsigned char>(layer.miny);
+      header.maxy = static_cast<unsigned char>(layer.maxy);
+      header.hmin = static_cast<unsigned short>(layer.hmin);
+      header.hmax = static_cast<unsigned short>(layer.hmax);
+      unsigned char* tile = nullptr;
+      int tileSizeBytes = 0;
+      if (dtStatusFailed(dtBuildTileCacheLayer(&data->compressor, &header, layer.heights,
+                                               layer.areas, layer.cons, &tile, &tileSizeBytes))) {
+        continue;
+      }
+      if (dtStatusFailed(data->tileCache->addTile(tile, tileSizeBytes, DT_COMPRESSEDTILE_FREE_DATA,
+                                                  nullptr))) {
+        dtFree(tile);
+      }
+    }
+    data->tileCache->buildNavMeshTilesAt(tx, ty, data->navMesh);
+    const dtMeshTile* tiles[kMaxLayers];
+    const int count = data->navMesh->getTilesAt(tx, ty, tiles, kMaxLayers);
+    for (int i = 0; i < count; ++i) {
+      if (tiles[i]->header) data->polygons += tiles[i]->header->polyCount;
+    }
+  }
+  if (job.next >= job.order.size()) FinishBuild();
+  return std::max(built, 1);
+}
+
+void NavSurface::FinishBuild() {
+  std::unique_ptr<NavBuildJob> job = std::move(job_);
+  NavWorld& world = NavWorld::Get(*gameObject()->GetScene());
+  if (job->target->polygons == 0) {
+    // Geometry with nothing walkable on it: no mesh, as with no geometry at all.
+    if (job->pending) job->pending.reset();
+    std::vector<NavAgent*> riders = DropMesh();
+    world.SurfaceRebuilt(this, riders);
+    return;
+  }
+  std::vector<NavAgent*> riders;
+  if (job->pending) {
+    // Agents on the old mesh leave its crowd before it goes, and join the new one.
+    riders = DropMesh();
+    data_ = std::move(job->pending);
+  }
+  complete_ = true;
+  // Obstacles carve the whole mesh now that every tile is in.
+  world.SurfaceRebuilt(this, riders);
 }
 
 }  // namespace scrap

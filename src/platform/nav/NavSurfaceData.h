@@ -6,7 +6,9 @@
 #include <DetourNavMeshQuery.h>
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
+#include <Recast.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,7 +65,8 @@ struct NavSurfaceData {
   // only their corners' heights, which cut through the road's hills; agents stand on these.
   std::vector<float> verts;
   std::vector<int> tris;
-  std::vector<std::vector<int>> cells;
+  std::vector<int> cellStart;  // cell c's triangles: cellTris[cellStart[c] .. cellStart[c + 1])
+  std::vector<int> cellTris;
   Vector3 gridMin{0};
   float gridCell = 2.0f;
   int gridWidth = 0, gridHeight = 0;
@@ -71,6 +74,28 @@ struct NavSurfaceData {
   /// lies within reach.
   float SurfaceHeight(float x, float z, float nearY) const;
   void IndexGeometry(const std::vector<float>& v, const std::vector<int>& t, float maxSlope);
+};
+
+/// A rebuild in progress: the geometry as it was at the request, the triangles of each tile,
+/// and the mesh the tiles go into (the surface's own while it has no complete one, else a
+/// pending one swapped in at the end).
+struct NavBuildJob {
+  std::vector<float> verts;  // world space at the request
+  std::vector<int> tris;
+  rcConfig cfg{};
+  int tilesX = 0, tilesZ = 0;
+  float tileWidth = 0, tileDepth = 0;  // world size of a tile along x and z
+  float border = 0;
+  std::vector<std::vector<int>> tileTris;  // triangles touching each tile (with its border)
+  std::vector<int> order;                  // tiles with triangles, in build order
+  size_t next = 0;
+  std::unique_ptr<NavSurfaceData> pending;
+  NavSurfaceData* target = nullptr;
+  uint64_t serial = 0;
+  // Scratch reused from tile to tile.
+  rcContext ctx{false};
+  std::vector<int> local;
+  std::vector<unsigned char> areas;
 };
 
 }  // namespace scrap

@@ -303,7 +303,22 @@ void NavWorld::WriteBack(NavAgent* a, float deltaTime) {
   }
 }
 
+int NavWorld::StepBuilds(int maxTiles) {
+  int built = 0;
+  while (built < maxTiles) {
+    NavSurface* next = nullptr;
+    for (NavSurface* s : surfaces_) {
+      if (s->IsBuilding() && (!next || s->BuildSerial() < next->BuildSerial())) next = s;
+    }
+    if (!next) break;
+    built += next->StepBuild(maxTiles - built);
+  }
+  return built;
+}
+
 void NavWorld::OnAnimate(float deltaTime) {
+  // New tiles first, so agents waiting beside a surface can join them this frame.
+  StepBuilds(std::max(0, buildTilesPerFrame));
   // Surfaces that moved (the level shift) and obstacles that moved are carved again.
   for (NavSurface* s : surfaces_) {
     NavSurfaceData* d = s->Data();

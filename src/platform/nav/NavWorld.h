@@ -16,7 +16,8 @@ class Scene;
 
 /// Runs in the animation phase (after the frame's updates and tweens, before the late
 /// updates): agents set their destinations in Update and the cameras see where they got to.
-/// Everything runs in registration order, so a run replays exactly.
+/// Everything runs in registration order, so a run replays exactly. Requested surface builds
+/// get a fixed number of tiles per frame (a tile count, not a time, for the same reason).
 class NavWorld : public Subsystem {
  public:
   /// The navigation of scene, added on first use.
@@ -28,10 +29,16 @@ class NavWorld : public Subsystem {
   Vector3 placementExtents{1.0f, 2.0f, 1.0f};
   /// How far around a destination a walkable place is looked for (half extents).
   Vector3 destinationExtents{5.0f, 10.0f, 5.0f};
+  /// Tiles of requested surface builds (NavSurface::RequestBuild) built per frame, over all
+  /// surfaces, the oldest request first.
+  int buildTilesPerFrame = 6;
 
   ~NavWorld() override;
   void OnAnimate(float deltaTime) override;
   void OnSceneShutdown() override;
+  /// Builds up to maxTiles tiles of requested surface builds (OnAnimate does this first with
+  /// buildTilesPerFrame); returns how many.
+  int StepBuilds(int maxTiles);
 
   /// The nearest walkable position to point within maxDistance (on any surface).
   bool SamplePosition(const Vector3& point, float maxDistance, Vector3& hit) const;

@@ -44,6 +44,8 @@ void ContentValue<SplineMesh::Channel>::Parse(ContentReader& r, const nlohmann::
       ContentValue<Vector2>::Parse(r, *it, out.uvScale);
     } else if (f == "color") {
       ContentValue<Color>::Parse(r, *it, out.color);
+    } else if (f == "collide") {
+      ContentValue<bool>::Parse(r, *it, out.collide);
     } else {
       r.Fail("unknown channel field \"" + f + "\"");
     }
@@ -103,20 +105,53 @@ void SplineMesh::RebuildImmediate() {
   builtVersion_ = s->Version();
   Matrix4 toLocal = transform()->WorldToLocalMatrix();
   builtRelative_ = toLocal * s->transform()->LocalToWorldMatrix();
-  for (const Channel& c : channels) BuildChannel(*s, c, toLocal);
+  rings_.clear();  // the spline may have changed since the last build
+  std::vector<size_t> firstVertex, firstIndex;
+  for (const Channel& c : channels) {
+    firstVertex.push_back(mesh_->positions.size());
+    firstIndex.push_back(mesh_->indices.size());
+    BuildChannel(*s, c, toLocal);
+  }
+  BuildCollisionMesh(firstVertex, firstIndex);
   ShareWithConsumers();
+}
+
+void SplineMesh::BuildCollisionMesh(const std::vector<size_t>& firstVertex,
+                                    const std::vector<size_t>& firstIndex) {
+  bool all =
+      std::all_of(channels.begin(), channels.end(), [](const Channel& c) { return c.collide; });
+  if (all) {
+    collisionMesh_.reset();
+    return;
+  }
+  if (!collisionMesh_) collisionMesh_ = std::make_unique<MeshData>();
+  MeshData& out = *collisionMesh_;
+  out.Clear();
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (!channels[i].collide) continue;
+    const size_t v0 = firstVertex[i],
+                 v1 = i + 1 < channels.size() ? firstVertex[i + 1] : mesh_->positions.size();
+    const size_t i0 = firstIndex[i],
+                 i1 = i + 1 < channels.size() ? firstIndex[i + 1] : mesh_->indices.size();
+    const uint32_t shift = static_cast<uint32_t>(out.positions.size()) - static_cast<uint32_t>(v0);
+    out.positions.insert(out.positions.end(), mesh_->positions.begin() + static_cast<long>(v0),
+                         mesh_->positions.begin() + static_cast<long>(v1));
+    for (size_t k = i0; k < i1; ++k) out.indices.push_back(mesh_->indices[k] + shift);
+  }
 }
 
 void SplineMesh::ShareWithConsumers() {
   // The road is drawn and driven on: a renderer and a collider on the same object use the
-  // extruded mesh itself and pick up every rebuild through its version.
+  // extruded mesh itself (the collider its colliding part) and pick up every rebuild through
+  // its version.
   if (auto* renderer = gameObject()->GetComponent<MeshRenderer>();
       renderer && renderer->mesh != mesh_) {
     renderer->mesh = mesh_;
   }
+  MeshData* collision = collisionMesh_ ? collisionMesh_.get() : mesh_.get();
   if (auto* collider = gameObject()->GetComponent<MeshCollider>();
-      collider && collider->Mesh() != mesh_.get()) {
-    collider->SetMesh(mesh_.get());
+      collider && collider->Mesh() != collision) {
+    collider->SetMesh(collision);
   }
 }
 
@@ -138,13 +173,27 @@ void SplineMesh::BuildChannel(const SplineComputer& s, const Channel& c, const M
   }
   for (float& x : u) x = u.back() > 0 ? x / u.back() * c.uvScale.x : 0.0f;
 
+  if (static_cast<int>(rings_.size()) != rings || ringsFrom_ != from || ringsTo_ != to) {
+    rings_.resize(static_cast<size_t>(rings));
+    for (int k = 0; k < rings; ++k) {
+      float d = start + length * static_cast<float>(k) / static_cast<float>(rings - 1);
+      double percent = k == 0 ? from : (k == rings - 1 ? to : s.Travel(0.0, d));
+      rings_[static_cast<size_t>(k)] = s.Evaluate(percent);
+    }
+    ringsFrom_ = from;
+    ringsTo_ = to;
+  }
+
   const uint32_t base = static_cast<uint32_t>(mesh_->positions.size());
   const size_t perRing = edges * 2;
-  mesh_->positions.reserve(mesh_->positions.size() + perRing * static_cast<size_t>(rings));
+  const size_t vertices = mesh_->positions.size() + perRing * static_cast<size_t>(rings);
+  mesh_->positions.reserve(vertices);
+  mesh_->normals.reserve(vertices);
+  mesh_->uvs.reserve(vertices);
+  mesh_->colors.reserve(vertices);
+  mesh_->indices.reserve(mesh_->indices.size() + static_cast<size_t>(rings - 1) * edges * 6);
   for (int k = 0; k < rings; ++k) {
-    float d = start + length * static_cast<float>(k) / static_cast<float>(rings - 1);
-    double percent = k == 0 ? from : (k == rings - 1 ? to : s.Travel(0.0, d));
-    SplineSample smp = s.Evaluate(percent);
+    const SplineSample& smp = rings_[static_cast<size_t>(k)];
     Vector3 right = smp.Right();
     float v = static_cast<float>(k) / static_cast<float>(subdivisions) * c.uvScale.y;
     Color color{smp.color.r * c.color.r, smp.color.g * c.color.g, smp.color.b * c.color.b,

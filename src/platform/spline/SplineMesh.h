@@ -35,6 +35,9 @@ class SplineMesh : public Component {
     Vector2 scale{1};
     Vector2 uvScale{1};
     Color color = Color::White();  // multiplied with the spline's point colours
+    /// Part of the collision mesh (what the road's collider and navigation use); a skirt
+    /// nothing stands on can leave it out, so the collider and the navigation build skip it.
+    bool collide = true;
     bool operator==(const Channel&) const = default;
   };
 
@@ -68,6 +71,9 @@ class SplineMesh : public Component {
   MeshData& Mesh() { return *mesh_; }
   /// The same mesh, shareable with a renderer.
   const std::shared_ptr<MeshData>& SharedMesh() const { return mesh_; }
+  /// The channels that collide (positions and triangles only), in this object's local space;
+  /// the render mesh itself while every channel collides. The collider is handed this one.
+  const MeshData& CollisionMesh() const { return collisionMesh_ ? *collisionMesh_ : *mesh_; }
   /// The spline in use (the field, or the one found on this object or above), or null.
   SplineComputer* GetSpline() const;
 
@@ -76,8 +82,15 @@ class SplineMesh : public Component {
   /// Hands the mesh to a MeshRenderer and a MeshCollider on this object, if there are any.
   void ShareWithConsumers();
   void BuildChannel(const SplineComputer& s, const Channel& c, const Matrix4& toLocal);
+  void BuildCollisionMesh(const std::vector<size_t>& firstVertex,
+                          const std::vector<size_t>& firstIndex);
 
   std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
+  std::unique_ptr<MeshData> collisionMesh_;  // only while some channel does not collide
+  // The rings of the last channel built: a channel over the same stretch with as many rings
+  // (a road and its skirt) reuses them instead of walking the spline again.
+  std::vector<SplineSample> rings_;
+  double ringsFrom_ = -1, ringsTo_ = -1;
   bool dirty_ = true;
   uint32_t builtVersion_ = 0;
   Matrix4 builtRelative_{0};
@@ -86,7 +99,8 @@ class SplineMesh : public Component {
 };
 
 /// Channels in content files: {"name", "count", "subdivisions", "clipFrom", "clipTo",
-/// "profile": [[x, y], ...], "offset", "scale", "uvScale", "color"}, every field optional.
+/// "profile": [[x, y], ...], "offset", "scale", "uvScale", "color", "collide"}, every field
+/// optional.
 template <>
 struct ContentValue<SplineMesh::Channel> {
   static void Parse(ContentReader& r, const nlohmann::json& v, SplineMesh::Channel& out);

@@ -111,7 +111,17 @@ TEST_F(TrackGenerationTest, HillsStepsAndMeshResolution) {
     EXPECT_GE(step, 5.0f);
     EXPECT_LE(step, 9.0f);
   }
-  EXPECT_EQ(s->gameObject()->GetComponent<SplineMesh>()->channels[0].count, 200);
+  SplineMesh* mesh = s->gameObject()->GetComponent<SplineMesh>();
+  EXPECT_EQ(mesh->channels[0].count, 200);
+  // Sizing again to the same resolution leaves the meshes as built; a new one rebuilds them.
+  const uint32_t version = mesh->Mesh().version;
+  generated->AdjustTrackMeshResolution();
+  EXPECT_EQ(mesh->Mesh().version, version);
+  generated->numberOfPoints = 30;
+  generated->AdjustTrackMeshResolution();
+  EXPECT_NE(mesh->Mesh().version, version);
+  EXPECT_EQ(mesh->channels[0].count, 150);
+  EXPECT_EQ(mesh->Mesh().TriangleCount(), 150 * 2 * static_cast<int>(mesh->channels.size()));
 }
 
 }  // namespace

@@ -11,12 +11,12 @@ namespace scrap::test {
 
 /// A stage road laid the way generated levels lay theirs: nine points along +z, random hills
 /// and steps (seeded), flat first and last steps; an 8-wide road extruded in 45 copies, and a
-/// surface built from it.
+/// surface built from it (when enabled, unless a derived fixture clears buildOnEnable first).
 class NavRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetEchoToStderr(false);
-    road = scene.CreateObject("Stage");
+    road = buildOnEnable ? scene.CreateObject("Stage") : scene.CreateStaged("Stage");
     spline = road->AddComponent<SplineComputer>();
     Random::InitState(20261223);
     std::vector<SplinePoint> pts{SplinePoint(Vector3(0))};
@@ -34,6 +34,10 @@ class NavRoad : public ::testing::Test {
     mesh = road->AddComponent<SplineMesh>();
     mesh->GetChannel(0).count = 5 * 9;
     surface = road->AddComponent<NavSurface>();  // builds when enabled
+    if (!buildOnEnable) {
+      surface->buildOnEnable = false;
+      scene.Activate(road);
+    }
   }
   void TearDown() override { Log::SetEchoToStderr(true); }
 
@@ -61,6 +65,7 @@ class NavRoad : public ::testing::Test {
     return glm::distance(Vector2(a.x, a.z), Vector2(b.x, b.z));
   }
 
+  bool buildOnEnable = true;
   Scene scene;
   GameObject* road = nullptr;
   SplineComputer* spline = nullptr;
