@@ -75,6 +75,13 @@ class Component : public Object {
 
   bool HasStarted() const { return (flags_ & kStarted) != 0; }
 
+  /// The UI roles this component plays, as bits the UI classes set (the canvas walk reads
+  /// them every frame instead of casting each component to every role).
+  uint8_t UiRoles() const { return uiRoles_; }
+
+ protected:
+  uint8_t uiRoles_ = 0;
+
  private:
   friend class GameObject;
   friend class Scene;

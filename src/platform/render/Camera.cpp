@@ -90,7 +90,10 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 }
 
 bool Camera::SeesBox(const Vector3& min, const Vector3& max) const {
-  Matrix4 vp = ViewProjectionMatrix();
+  return BoxInClip(ViewProjectionMatrix(), min, max);
+}
+
+bool Camera::BoxInClip(const Matrix4& vp, const Vector3& min, const Vector3& max) {
   // Outside when all eight corners lie beyond one clip plane.
   int outside[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 8; ++i) {

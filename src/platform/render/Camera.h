@@ -50,6 +50,9 @@ class Camera : public Component {
 
   /// True if the world box (min, max) is at least partly inside the view volume.
   bool SeesBox(const Vector3& min, const Vector3& max) const;
+  /// Whether a world box may show through a view-projection matrix (not all corners beyond one
+  /// clip plane).
+  static bool BoxInClip(const Matrix4& viewProjection, const Vector3& min, const Vector3& max);
 
   /// Overrides the screen size used for the projection (icon rendering); 0 uses Screen.
   void SetTargetSize(int width, int height) {

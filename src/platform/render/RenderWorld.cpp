@@ -29,15 +29,25 @@ void RenderWorld::OnAnimate(float deltaTime) {
 void RenderWorld::OnCameras(float) {
   double now = scene_ ? scene_->Clock().gameTime : 0.0;
   for (TrailRenderer* t : trails) t->Sample(now);
-  for (Renderer* r : renderers) r->SetVisible(ComputeVisible(*r));
+  // Each camera's matrices once per frame, not once per renderer.
+  views_.clear();
+  for (Camera* c : cameras) views_.push_back({c, c->ViewProjectionMatrix()});
+  for (Renderer* r : renderers) r->SetVisible(VisibleTo(*r, views_));
 }
 
 bool RenderWorld::ComputeVisible(const Renderer& renderer) const {
+  std::vector<CameraView> views;
+  for (Camera* c : cameras) views.push_back({c, c->ViewProjectionMatrix()});
+  return VisibleTo(renderer, views);
+}
+
+bool RenderWorld::VisibleTo(const Renderer& renderer, const std::vector<CameraView>& views) const {
   Vector3 min, max;
   if (!renderer.WorldBounds(min, max)) return false;
   int layer = renderer.gameObject()->Layer();
-  for (Camera* c : cameras) {
-    if (c->cullingMask.Contains(layer) && c->SeesBox(min, max)) return true;
+  for (const CameraView& v : views) {
+    if (v.camera->cullingMask.Contains(layer) && Camera::BoxInClip(v.viewProjection, min, max))
+      return true;
   }
   return false;
 }

@@ -74,8 +74,16 @@ class RenderWorld : public Subsystem {
   }
 
  private:
+  /// One enabled camera's culling data for this frame's visibility pass.
+  struct CameraView {
+    const Camera* camera;
+    Matrix4 viewProjection;
+  };
+  bool VisibleTo(const Renderer& renderer, const std::vector<CameraView>& views) const;
+
   Scene* scene_ = nullptr;
   std::vector<ParticleSystem*> scratch_;
+  std::vector<CameraView> views_;
 };
 
 }  // namespace scrap

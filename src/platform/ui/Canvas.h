@@ -5,6 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiRoles.h"
 
 namespace scrap {
 
@@ -25,6 +26,7 @@ enum class ScreenMatchMode : uint8_t {
 /// parent's layer. Disabling the component hides its whole subtree.
 class Canvas : public Component {
  public:
+  Canvas() { uiRoles_ |= ui_roles::kCanvas; }
   void Load(ContentReader& reader) override;
   void OnEnable() override;
   void OnDisable() override;

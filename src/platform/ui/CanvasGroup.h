@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/ui/UiRoles.h"
 
 namespace scrap {
 
@@ -11,6 +12,7 @@ class GameObject;
 /// through the subtree to whatever lies beneath; interactable false disables its buttons.
 class CanvasGroup : public Component {
  public:
+  CanvasGroup() { uiRoles_ |= ui_roles::kCanvasGroup; }
   void Load(ContentReader& reader) override;
 
   float alpha = 1.0f;

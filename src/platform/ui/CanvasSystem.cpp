@@ -85,16 +85,18 @@ void CanvasSystem::Visit(GameObject* go, const UiRect& parentRect, Inherited sta
   size_t effectBegin = effects_.size();
   for (const auto& c : go->Components()) {
     Component* comp = c.get();
-    if (auto* fx = dynamic_cast<GraphicEffect*>(comp)) {
-      effects_.push_back(fx);
+    const uint8_t roles = comp->UiRoles();
+    if (roles == 0) continue;
+    if (roles & ui_roles::kGraphicEffect) {
+      effects_.push_back(static_cast<GraphicEffect*>(comp));
       continue;
     }
-    if (!rt) rt = dynamic_cast<RectTransform*>(comp);
-    if (!group) group = dynamic_cast<CanvasGroup*>(comp);
-    if (!canvas) canvas = dynamic_cast<Canvas*>(comp);
-    if (!graphic) graphic = dynamic_cast<Graphic*>(comp);
-    if (!layout) layout = dynamic_cast<LayoutGroup*>(comp);
-    if (!mask) mask = dynamic_cast<RectMask*>(comp);
+    if (!rt && (roles & ui_roles::kRectTransform)) rt = static_cast<RectTransform*>(comp);
+    if (!group && (roles & ui_roles::kCanvasGroup)) group = static_cast<CanvasGroup*>(comp);
+    if (!canvas && (roles & ui_roles::kCanvas)) canvas = static_cast<Canvas*>(comp);
+    if (!graphic && (roles & ui_roles::kGraphic)) graphic = static_cast<Graphic*>(comp);
+    if (!layout && (roles & ui_roles::kLayoutGroup)) layout = static_cast<LayoutGroup*>(comp);
+    if (!mask && (roles & ui_roles::kRectMask)) mask = static_cast<RectMask*>(comp);
   }
   UiRect rect = parentRect;
   if (canvas != root) {

@@ -4,6 +4,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiRoles.h"
 
 namespace scrap {
 
@@ -12,6 +13,7 @@ class OverlayWriter;
 /// A drawn UI element: a colour and the pointer-target switch.
 class Graphic : public Component {
  public:
+  Graphic() { uiRoles_ |= ui_roles::kGraphic; }
   void Load(ContentReader& reader) override;
 
   Color color = Color::White();

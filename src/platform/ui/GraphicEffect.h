@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include "platform/ui/UiRoles.h"
 
 #include "platform/engine/Component.h"
 #include "platform/ui/UiRect.h"
@@ -23,6 +24,7 @@ struct EmittedRange {
 /// the graphic draws. Effects keep plain state, so headless runs behave the same.
 class GraphicEffect : public Component {
  public:
+  GraphicEffect() { uiRoles_ |= ui_roles::kGraphicEffect; }
   /// rect is the graphic's rectangle (local units), alpha the canvas groups' product.
   virtual void AfterEmit(OverlayWriter& out, Graphic& graphic, const UiRect& rect, float alpha,
                          const EmittedRange& range) = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vector>
+#include "platform/ui/UiRoles.h"
 
 #include "platform/engine/Component.h"
 #include "platform/ui/Alignment.h"
@@ -19,6 +20,7 @@ using LayoutAlignment = Alignment;
 /// by hand lasts until the next pass.
 class LayoutGroup : public Component {
  public:
+  LayoutGroup() { uiRoles_ |= ui_roles::kLayoutGroup; }
   /// left, right, top, bottom
   Vector4 padding{0.0f};
   LayoutAlignment childAlignment = LayoutAlignment::UpperLeft;

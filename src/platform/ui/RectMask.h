@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/ui/UiRoles.h"
 
 namespace scrap {
 
@@ -10,6 +11,7 @@ namespace scrap {
 /// own graphic is not clipped.
 class RectMask : public Component {
  public:
+  RectMask() { uiRoles_ |= ui_roles::kRectMask; }
   void Load(ContentReader&) override {}
 };
 

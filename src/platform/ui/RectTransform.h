@@ -5,6 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiRoles.h"
 
 namespace scrap {
 
@@ -21,6 +22,7 @@ class Transform;
 /// UI units are canvas reference units; world space of a canvas is window pixels.
 class RectTransform : public Component {
  public:
+  RectTransform() { uiRoles_ |= ui_roles::kRectTransform; }
   void Load(ContentReader& reader) override;
   void Awake() override;
 
