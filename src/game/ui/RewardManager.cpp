@@ -11,6 +11,8 @@
 #include "game/garage/InventoryManager.h"
 #include "game/track/ProceduralManager.h"
 #include "game/ui/MoneyManager.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/UIManager.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -184,7 +186,7 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
     CleanUp();
     Tweens::Kill(mainCanvasGroup.Get());
   }
-  shown_ = true;
+  SetShown(true);
   ended_ = false;
   currentMoneyReward = 0;
   shownMoney_ = 0;
@@ -209,7 +211,7 @@ Sequence RewardManager::ShowSequence(Reward reward) {
       EventManager::OnLevelChange.Raise();
     }
   }
-  CheckProgressMark(finishedStage);
+  CheckProgressMark();
   co_await WaitForSeconds(kFirstWait);
 
   // 2. From here on the level manager stands on the next stage.
@@ -421,6 +423,9 @@ GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent
   GameObject* card = t->Instantiate(*gameObject()->GetScene(), parent);
   if (!card) return nullptr;
   card->SetActive(true);
+  // A fresh object's rectangle is only worked out by its first layout, and the holder's
+  // layout measures its children before that: settle the card's size now.
+  if (RectTransform* rect = card->GetComponent<RectTransform>()) rect->SetSizeDelta(rect->SizeDelta());
   Vector3 p = card->transform()->LocalPosition();
   p.x = kCardStartX;
   card->transform()->SetLocalPosition(p);
@@ -524,7 +529,7 @@ Sequence RewardManager::ContinueSequence() {
   if (CarController* car = main ? main->carController.Get() : nullptr) car->ResetCar();
   ShowProgressBar();
   CleanUp();
-  shown_ = false;
+  SetShown(false);
   continuing_ = false;
   // 5.
   if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
@@ -578,11 +583,33 @@ void RewardManager::ShowMoney(int amount) {
   if (TextLabel* label = rewardMoneyText.Get()) label->SetText(std::to_string(amount));
 }
 
-void RewardManager::CheckProgressMark(int) {}
+namespace {
+UIManager* Screens() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->uiManager.Get() : nullptr;
+}
+ProgressBar* Bar() {
+  UIManager* ui = Screens();
+  return ui ? ui->progressBar.Get() : nullptr;
+}
+}  // namespace
 
-void RewardManager::RestoreGarageScreen() {}
+void RewardManager::CheckProgressMark() {
+  if (ProgressBar* bar = Bar()) bar->CheckMark();
+}
 
-void RewardManager::ShowProgressBar() {}
+void RewardManager::RestoreGarageScreen() {
+  if (UIManager* ui = Screens()) ui->RestarLevelUI();
+}
+
+void RewardManager::ShowProgressBar() {
+  if (ProgressBar* bar = Bar()) bar->ShowBar();
+}
+
+void RewardManager::SetShown(bool shown) {
+  shown_ = shown;
+  if (UIManager* ui = Screens()) ui->SetFinishShown(shown);
+}
 
 GameObject* RewardManager::ContinueControl() const {
   for (const Ref<TextLabel>& control : {tapToContinueText, noThanksText}) {

@@ -113,9 +113,10 @@ class RewardManager : public Component {
   void Offers(const Reward& reward, bool upgradeAllowed);
   void ShowMoney(int amount);
   // The screens' side of the window: the progress bar's mark, the garage screen, the bar.
-  void CheckProgressMark(int stage);
+  void CheckProgressMark();
   void RestoreGarageScreen();
   void ShowProgressBar();
+  void SetShown(bool shown);
   nlohmann::json Dump() const;
 
   std::vector<const InventoryItemSO*> cardItems_;  // the definition of each card of itemsTemp

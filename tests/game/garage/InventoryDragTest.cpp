@@ -118,7 +118,7 @@ TEST_F(InventoryDragTest, DragFromEntryOntoCompatibleSlotInsertsItAndTakesOne) {
   EXPECT_TRUE(wheel->imgFunctional->raycastTarget);
   EXPECT_EQ(w.inventory().CountOf(kWheel), 1);
   // The drop saved both the grid and the counts.
-  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 1, 1}));
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 1, 1, 0}));
   EXPECT_EQ(StoredPrefs::GetIntArray("SideModulesInserted")[14], kWheel);
   // The count label hides at 1.
   EXPECT_FALSE(w.inventory().GetItemWithID(kWheel)->countText->gameObject()->ActiveSelf());
@@ -159,7 +159,7 @@ TEST_F(InventoryDragTest, DropOffTheGridFliesBackIn02SecondsThroughAPlaceholder)
   w.RunDriver();  // the release has been seen
   EXPECT_EQ(w.inventory().GetItemWithID(kEngine), nullptr);
   // The save at the drop already counts the engine in flight: quitting now loses nothing.
-  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1}));
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1, 0}));
   Module* flying = nullptr;
   for (Module* m : w.Modules()) {
     if (m->itemID() == kEngine) flying = m;
@@ -182,7 +182,7 @@ TEST_F(InventoryDragTest, DropOffTheGridFliesBackIn02SecondsThroughAPlaceholder)
   EXPECT_EQ(w.inventory().CountOf(kEngine), 1);
   w.Ticks(1);
   EXPECT_EQ(w.Entry(kEngine)->transform()->Position(), dummyAt);
-  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1}));
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems"), (std::vector<int32_t>{0, 2, 2, 1, 0}));
 }
 
 TEST_F(InventoryDragTest, InstalledModuleDroppedOnAFailedCellGoesBackToTheInventory) {
