@@ -122,12 +122,9 @@ class AutoplayDriver : public Component {
     waitUntil_ = Time::GameTimeExact() + kPause;
     MainManager* main = MainManager::Instance();
     MoneyManager* money = main ? main->moneyManager.Get() : nullptr;
-    nlohmann::json line = {{"event", "stage_end"},
-                           {"level", level_},
-                           {"stage", stage_},
-                           {"result", result},
-                           {"sim_time", endTime_},
-                           {"money", money ? money->moneyCount : 0},
+    nlohmann::json line = {{"event", "stage_end"}, {"level", level_},
+                           {"stage", stage_},      {"result", result},
+                           {"sim_time", endTime_}, {"money", money ? money->moneyCount : 0},
                            {"reward", reward}};
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;

@@ -7,8 +7,8 @@ namespace scrap {
 void ContentValue<Reward>::Parse(ContentReader& r, const nlohmann::json& v, Reward& out) {
   if (!v.is_object()) r.Fail("a reward is an object {\"money\": ..., \"items\": [...], ...}");
   static constexpr std::string_view kFields[] = {
-      "money",        "items",          "chooseRewards", "remainingLockedItems",
-      "bonusItemAD",  "bonusUpgradeAD", "bonusMoneyAD",  "itemsForChoose"};
+      "money",       "items",          "chooseRewards", "remainingLockedItems",
+      "bonusItemAD", "bonusUpgradeAD", "bonusMoneyAD",  "itemsForChoose"};
   for (auto it = v.begin(); it != v.end(); ++it) {
     bool known = false;
     for (std::string_view f : kFields) known = known || it.key() == f;

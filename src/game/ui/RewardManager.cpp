@@ -425,7 +425,8 @@ GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent
   card->SetActive(true);
   // A fresh object's rectangle is only worked out by its first layout, and the holder's
   // layout measures its children before that: settle the card's size now.
-  if (RectTransform* rect = card->GetComponent<RectTransform>()) rect->SetSizeDelta(rect->SizeDelta());
+  if (RectTransform* rect = card->GetComponent<RectTransform>())
+    rect->SetSizeDelta(rect->SizeDelta());
   Vector3 p = card->transform()->LocalPosition();
   p.x = kCardStartX;
   card->transform()->SetLocalPosition(p);
@@ -624,7 +625,8 @@ nlohmann::json RewardManager::Dump() const {
   nlohmann::json cards = nlohmann::json::array();
   for (size_t i = 0; i < itemsTemp.size() && i < cardItems_.size(); ++i) {
     const GameObject* card = itemsTemp[i].Get();
-    if (card && card->ActiveInHierarchy() && cardItems_[i]) cards.push_back(cardItems_[i]->itemName);
+    if (card && card->ActiveInHierarchy() && cardItems_[i])
+      cards.push_back(cardItems_[i]->itemName);
   }
   const TextLabel* headline = progressText.Get();
   const bool headlineShown = headline && headline->gameObject()->ActiveInHierarchy();

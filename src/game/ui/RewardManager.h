@@ -28,8 +28,10 @@ class RewardManager : public Component {
   };
   /// The weapons of the locked-rewards choice, in their order.
   static constexpr LockedWeapon kLockedWeapons[] = {
-      {"Missile Launcher", "MissileUnlocked"}, {"Blaster", "BlasterUnlocked"},
-      {"Cannon", "CannonUnlocked"},            {"Jet Booster", "BoosterUnlocked"},
+      {"Missile Launcher", "MissileUnlocked"},
+      {"Blaster", "BlasterUnlocked"},
+      {"Cannon", "CannonUnlocked"},
+      {"Jet Booster", "BoosterUnlocked"},
       {"Shield Generator", "ShieldUnlocked"},
   };
   /// How many bonus items of adItems have been handed out (never reset).
