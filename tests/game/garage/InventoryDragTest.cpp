@@ -281,10 +281,10 @@ TEST_F(InventoryDragTest, CountsSurviveARestartAndOddSavedArraysAreReadAsFarAsTh
       bool warns;
     };
     const Case cases[] = {
-        {{0, 0, 3}, {0, 3, 0}, true},           // shorter: one entry of id 2
-        {{0, 1, 0, 0, 5, 7}, {1, 0, 0}, true},  // longer: the extra ids are not items
-        {{9, -4, 0, 2}, {0, 0, 2}, false},      // id 0 and counts of 0 or less are skipped
-        {{}, {0, 0, 0}, false},                 // empty
+        {{0, 0, 3}, {0, 3, 0}, true},              // shorter: one entry of id 2
+        {{0, 1, 0, 0, 0, 5, 7}, {1, 0, 0}, true},  // longer: the extra ids are not items
+        {{9, -4, 0, 2, 0}, {0, 0, 2}, false},      // id 0 and counts of 0 or less are skipped
+        {{}, {0, 0, 0}, false},                    // empty
     };
     for (const Case& c : cases) {
       w.inventory().ClearInventory();
