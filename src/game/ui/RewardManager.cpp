@@ -435,7 +435,7 @@ GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent
 }
 
 void RewardManager::FillCard(GameObject* card, const InventoryItemSO& item, float time) {
-  if (!item.isMoney || !item.sprite.empty()) {
+  if (!item.isMoney) {  // a money card keeps its template's coin
     Image* icon = ChildComponent<Image>(card, 2);
     Texture2D* sprite = item.sprite.empty() ? nullptr : Sprites::Get(item.sprite);
     if (icon && sprite) icon->sprite = sprite;

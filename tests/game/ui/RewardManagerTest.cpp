@@ -429,3 +429,57 @@ TEST_F(RewardManagerTest, ACrateBonusAsksForItsAmountAndGoesWhenPressedOrWhenThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewardManagerTest, ShippedRewardsNameRealItemsAndRiseLevelByLevel) {
+  FinishWorld w(library, Fresh(), 5, 1);  // level 6, generated, exists from the start here
+  const ItemTable& table = w.Inventory().itemsSO;
+  auto known = [&](const std::vector<std::string>& names) {
+    for (const std::string& n : names) EXPECT_NE(table.IdOfName(n), 0) << n;
+  };
+  known(w.Procedural().randomRewardItems);
+  EXPECT_GE(w.Procedural().randomRewardItems.size(), 3u) << "the locked choice takes the third";
+  ASSERT_NE(table.Get(table.IdOfName(w.Procedural().moneyRewardItem)), nullptr);
+  EXPECT_TRUE(table.Get(table.IdOfName(w.Procedural().moneyRewardItem))->isMoney);
+  known(w.Window().adItems);
+  int firstStageMoney = 0;
+  for (int l = 1; l <= 5; ++l) {
+    int previous = 0;
+    for (int s = 1; s <= 3; ++s) {
+      SCOPED_TRACE(std::to_string(l) + "." + std::to_string(s));
+      const Reward& r = w.Levels().levelList[static_cast<size_t>(l)]->Stage(s)->reward;
+      known(r.items);
+      known(r.itemsForChoose);
+      EXPECT_GT(r.money, previous) << "money rises stage by stage";
+      previous = r.money;
+      if (s == 1) {
+        EXPECT_GT(r.money, firstStageMoney) << "and level by level";
+        firstStageMoney = r.money;
+      }
+      if (s == 3) {
+        EXPECT_TRUE(r.chooseRewards || !r.items.empty()) << "a level ends with items";
+      }
+      EXPECT_FALSE(r.bonusItemAD || r.bonusUpgradeAD || r.bonusMoneyAD);
+    }
+  }
+  for (int s = 1; s <= 3; ++s) {
+    EXPECT_EQ(w.Levels().levelList[6]->Stage(s)->reward.money, Reward::kCurveMoney)
+        << "a generated level pays by the curve";
+  }
+}
+
+TEST_F(RewardManagerTest, ABadRewardInContentIsAnError) {
+  for (const char* bad : {R"({"money": -2})", R"({"monie": 5})", R"({"items": "Wheel_1"})",
+                          R"({"chooseRewards": 1})", R"([])"}) {
+    SCOPED_TRACE(bad);
+    nlohmann::json t = {
+        {"name", "Stage"},
+        {"components", {{{"type", "StageController"}, {"reward", nlohmann::json::parse(bad)}}}}};
+    ContentLibrary lib("/nonexistent");
+    Scene scene;
+    EXPECT_THROW(lib.AddTemplate("templates/stage.json", t).Validate(scene), ContentError);
+  }
+}
+
+}  // namespace
