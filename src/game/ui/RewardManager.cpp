@@ -182,11 +182,18 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
     // A second stage end before the player continued (only a debug finish does that): the
     // first window ends at once, paying what it still owes.
     StopSequence(showSequence_);
+    if (!moneyKnown_) {
+      LevelManager* levels = levelManager.Get();
+      currentMoneyReward =
+          MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
+    }
     if (!credited_) Credit();
     CleanUp();
     Tweens::Kill(mainCanvasGroup.Get());
   }
   SetShown(true);
+  reward_ = reward;
+  moneyKnown_ = false;
   ended_ = false;
   currentMoneyReward = 0;
   shownMoney_ = 0;
@@ -239,6 +246,7 @@ Sequence RewardManager::ShowSequence(Reward reward) {
     PopIn(group->transform(), kFadeTime);
   }
   currentMoneyReward = MoneyOf(reward, level, stage);
+  moneyKnown_ = true;
   ShowMoney(currentMoneyReward);
   if (reward.chooseRewards) {
     co_await WaitForSeconds(kStepWait);

@@ -121,11 +121,13 @@ class RewardManager : public Component {
   void SetShown(bool shown);
   nlohmann::json Dump() const;
 
+  Reward reward_;                                  // the record of the window on screen
   std::vector<const InventoryItemSO*> cardItems_;  // the definition of each card of itemsTemp
   SequenceHandle showSequence_;
   bool shown_ = false;
   bool ended_ = false;
   bool credited_ = false;
+  bool moneyKnown_ = false;
   bool continuing_ = false;
   int lastCredited_ = 0;
   int shownMoney_ = 0;

@@ -483,3 +483,26 @@ TEST_F(RewardManagerTest, ABadRewardInContentIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewardManagerTest, ASecondStageEndDuringAWindowPaysTheFirstAndShowsTheSecond) {
+  FinishWorld w(library, Fresh(), 1, 1);
+  Reward first, second;
+  first.money = 30;
+  first.items = {"Block_1"};
+  second.money = 12;
+  w.Finish(first);
+  w.Seconds(1.5f);  // mid-window: its money not even worked out yet
+  w.Finish(second);
+  w.RunWindow();
+  w.Ticks(1);
+  EXPECT_EQ(w.money->moneyCount, 30 + 12) << "the first window's money is not lost";
+  EXPECT_EQ(w.Levels().currentStage, 3);
+  EXPECT_EQ(w.Dump()["money"], 12);
+  EXPECT_TRUE(w.Cards().empty()) << "the first window's cards are gone";
+  w.TapContinue();
+  EXPECT_EQ(w.continued->count, 1);
+}
+
+}  // namespace
