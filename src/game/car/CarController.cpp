@@ -6,6 +6,7 @@
 #include "game/car/CarPart.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
+#include "game/ui/UIManager.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -144,7 +145,9 @@ void CarController::UpdateEnginePower() {
   engineForce = static_cast<float>(force);
   const int topTech = engines.empty() ? 0 : engines.front()->engineTechLevel;
   maxSpeed = baseMaxSpeed + kTopSpeedPerTechLevel * static_cast<float>(topTech);
-  // The garage's engine-power readout joins here once the game UI exists.
+  if (MainManager* main = MainManager::Instance()) {
+    if (UIManager* ui = main->uiManager.Get()) ui->UpdateEnginePower(static_cast<int>(engineForce));
+  }
 }
 
 void CarController::UpdateWheels() {
@@ -191,9 +194,12 @@ Sequence CarController::Weight() {
   // A car without parts keeps the body's own mass: a body cannot weigh nothing.
   if (total > 0.0f) rb->SetMass(total);
   co_await NextPhysicsStep();
-  if (Rigidbody* body = mainRB.Get())
-    body->SetInertiaTensorRotation(KeepX(body->InertiaTensorRotation()));
-  // The garage's weight readout joins here once the game UI exists.
+  Rigidbody* body = mainRB.Get();
+  if (!body) co_return;
+  body->SetInertiaTensorRotation(KeepX(body->InertiaTensorRotation()));
+  if (MainManager* main = MainManager::Instance()) {
+    if (UIManager* ui = main->uiManager.Get()) ui->UpdateWeight(static_cast<int>(body->Mass()));
+  }
 }
 
 void CarController::CalculateWheelRotation(Wheel& wheel, float speed) {

@@ -29,6 +29,7 @@ class ProgressBar : public Component {
   Ref<SplineComputer> splineComp;
 
   void Load(ContentReader& reader) override;
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
@@ -53,6 +54,7 @@ class ProgressBar : public Component {
 
  private:
   bool subscribed_ = false;
+  int dumpHook_ = 0;
 };
 
 }  // namespace scrap

@@ -1,12 +1,76 @@
 #include "game/ui/UIManager.h"
 
+#include "game/core/EventManager.h"
+#include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
 #include "game/garage/ModuleSorter.h"
+#include "game/ui/ButtonCustom.h"
 #include "game/ui/ProgressBar.h"
+#include "platform/Tween.h"
 
 namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(UIManager);
+
+namespace {
+constexpr float kSlideTime = 0.5f;
+constexpr float kStartSlide = 256.0f;
+constexpr float kUpgradeSlide = 256.0f;
+constexpr float kInfoSlide = 300.0f;
+constexpr float kFirstFadeDelay = 1.0f;    // the saved state loads meanwhile
+constexpr float kStartButtonDelay = 1.0f;  // after the garage has faded in
+constexpr float kPlayCanvasDelay = 0.5f;
+constexpr float kDeathFadeTime = 0.5f;
+constexpr int kUpgradeOfferFrom = 4;  // "CurrentLevelContinuous" above 3
+constexpr int kInterstitialFrom = 8;  // above 7
+
+void SetAlpha(CanvasGroup* group, float alpha) {
+  if (group) group->alpha = alpha;
+}
+
+void SetActive(Transform* t, bool active) {
+  if (t) t->gameObject()->SetActive(active);
+}
+
+// Fades a group; a fade already running on it is dropped so its end step cannot undo this one
+// (a restart right after the start must not deactivate the garage it brings back).
+Tween FadeGroup(CanvasGroup* group, float alpha, float time) {
+  if (!group) return Tween();
+  Tweens::Kill(group, false);
+  return Tweens::Fade(group, alpha, time);
+}
+
+void FadeInActive(CanvasGroup* group, float time) {
+  if (!group) return;
+  group->gameObject()->SetActive(true);
+  FadeGroup(group, 1.0f, time);
+}
+
+void FadeOutAndDeactivate(CanvasGroup* group, float time) {
+  if (!group) return;
+  Ref<GameObject> go(group->gameObject());
+  FadeGroup(group, 0.0f, time).OnComplete([go] {
+    if (GameObject* g = go.Get()) g->SetActive(false);
+  });
+}
+
+// Slides by d along local x. A slide still running is settled first, so two slides never fight
+// over one panel and every slide starts from a rest position.
+Tween Slide(Transform* t, float d) {
+  if (!t) return Tween();
+  if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
+  return Tweens::LocalMoveX(t, t->LocalPosition().x + d, kSlideTime);
+}
+
+void EnableControl(Transform* button, bool enabled) {
+  if (!button || button->ChildCount() == 0) return;
+  GameObject* control = button->GetChild(0)->gameObject();
+  for (const auto& c : control->Components()) {
+    if (auto* b = dynamic_cast<ButtonCustom*>(c.get())) b->SetEnabled(enabled);
+  }
+}
+}  // namespace
 
 const char* ScreenStateName(ScreenState state) {
   switch (state) {
@@ -22,43 +86,308 @@ const char* ScreenStateName(ScreenState state) {
   return "garage";
 }
 
-void UIManager::Load(ContentReader&) {}
+void UIManager::Load(ContentReader& r) {
+  r.Read("abilityCanvas", abilityCanvas);
+  r.Read("moduleCanvas", moduleCanvas);
+  r.Read("inventoryCanvas", inventoryCanvas);
+  r.Read("slotsCanvas", slotsCanvas);
+  r.Read("staticCanvas", staticCanvas);
+  r.Read("moneyCanvas", moneyCanvas);
+  r.Read("menuCanvas", menuCanvas);
+  r.Read("moduleSorter", moduleSorter);
+  r.Read("upgradeManager", upgradeManager);
+  r.Read("start", start);
+  r.Read("upgrade", upgrade);
+  r.Read("restartTop", restartTop);
+  r.Read("restartBig", restartBig);
+  r.Read("infoPad", infoPad);
+  r.Read("enginePowerText", enginePowerText);
+  r.Read("weightText", weightText);
+  r.Read("fadeTime", fadeTime);
+}
+
 void UIManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->uiManager = this;
+  Subscribe();
+  upgradesUnlocked = StoredPrefs::GetBool("UpgradesUnlocked");
+  Ref<UIManager> self(this);
+  dumpHook_ = ScriptHooks::AddDump("screen", [self] {
+    return std::string(ScreenStateName(self ? self->Screen() : ScreenState::Garage));
+  });
+  PrepareUI();
 }
-void UIManager::OnDisable() {}
-void UIManager::OnDestroy() {}
-void UIManager::PrepareUI() {}
-void UIManager::StartLevelUI() {
-  screen_ = ScreenState::Play;
+
+void UIManager::OnEnable() {
+  // Creation subscribes; this only brings the handlers back after a disable.
+  Subscribe();
 }
-void UIManager::RestarLevelUI() {
+
+void UIManager::OnDisable() {
+  Unsubscribe();
+}
+
+void UIManager::OnDestroy() {
+  Unsubscribe();
+  if (dumpHook_) ScriptHooks::Remove(dumpHook_);
+  dumpHook_ = 0;
+  if (MainManager* main = MainManager::Instance(); main && main->uiManager.Get() == this) {
+    main->uiManager = nullptr;
+  }
+}
+
+void UIManager::Subscribe() {
+  if (subscribed_) return;
+  subscribed_ = true;
+  EventManager::OnLevelStart += GameAction::Bind(this, &UIManager::StartLevelUI);
+  EventManager::OnRestart += GameAction::Bind(this, &UIManager::RestarLevelUI);
+  EventManager::OnLevelEnd += GameAction::Bind(this, &UIManager::LevelFinishUI);
+  EventManager::OnPlayerDead += GameAction::Bind(this, &UIManager::PlayerDied);
+}
+
+void UIManager::Unsubscribe() {
+  if (!subscribed_) return;
+  subscribed_ = false;
+  EventManager::OnLevelStart -= GameAction::Bind(this, &UIManager::StartLevelUI);
+  EventManager::OnRestart -= GameAction::Bind(this, &UIManager::RestarLevelUI);
+  EventManager::OnLevelEnd -= GameAction::Bind(this, &UIManager::LevelFinishUI);
+  EventManager::OnPlayerDead -= GameAction::Bind(this, &UIManager::PlayerDied);
+}
+
+int UIManager::LevelContinuous() const {
+  return Settings::GetInt("CurrentLevelContinuous");
+}
+
+void UIManager::PrepareUI() {
+  SetAlpha(moduleCanvas.Get(), 0.0f);
+  SetAlpha(inventoryCanvas.Get(), 0.0f);
+  SetAlpha(slotsCanvas.Get(), 0.0f);
+  SetAlpha(staticCanvas.Get(), 0.0f);
   screen_ = ScreenState::Garage;
+  if (gameObject()->ActiveInHierarchy()) StartSequence(PrepareSequence());
 }
+
+Sequence UIManager::PrepareSequence() {
+  co_await WaitForSeconds(kFirstFadeDelay);
+  FadeGroup(moneyCanvas.Get(), 1.0f, fadeTime);
+  FadeGroup(moduleCanvas.Get(), 1.0f, fadeTime);
+  FadeGroup(inventoryCanvas.Get(), 1.0f, fadeTime);
+  FadeGroup(slotsCanvas.Get(), 1.0f, fadeTime);
+  FadeGroup(staticCanvas.Get(), 1.0f, fadeTime);
+  ShowInfoPanel();
+  co_await WaitForSeconds(kStartButtonDelay);
+  const LevelManager* level =
+      MainManager::Instance() ? MainManager::Instance()->levelManager.Get() : nullptr;
+  const bool firstStage = level && level->currentLevel == 1 && level->currentStage == 1;
+  if (firstStage && firstStartWaitsForTutorial) {
+    if (seams.startTutorial) seams.startTutorial(ScreenSeams::kInstallEngine);
+    co_return;
+  }
+  ShowStartButton();
+  if (upgradesUnlocked) ShowUpgradeMenu();
+  if (ProgressBar* bar = progressBar.Get()) {
+    bar->SetupLevelBar();
+    bar->ShowBar();
+  }
+  if (LevelContinuous() >= kUpgradeOfferFrom && seams.tryShowUpgradeOffer) {
+    seams.tryShowUpgradeOffer(true);
+  }
+}
+
+void UIManager::StartLevelUI() {
+  if (seams.stopTutorial) seams.stopTutorial(ScreenSeams::kAllSteps);
+  if (const MainManager* main = MainManager::Instance()) {
+    if (const LevelManager* level = main->levelManager.Get();
+        level && level->currentLevel == 2 && level->currentStage == 2 && seams.startTutorial) {
+      seams.startTutorial(ScreenSeams::kTapToUse);
+    }
+  }
+  FadeOutAndDeactivate(moduleCanvas.Get(), fadeTime);
+  FadeOutAndDeactivate(inventoryCanvas.Get(), fadeTime);
+  FadeOutAndDeactivate(slotsCanvas.Get(), fadeTime);
+  FadeOutAndDeactivate(staticCanvas.Get(), fadeTime);
+  HideStartButton();
+  HideUpgradeMenu();
+  HideInfoPanel();
+  if (LevelContinuous() >= kInterstitialFrom && seams.tryShowInterstitial) {
+    seams.tryShowInterstitial();
+  }
+  screen_ = ScreenState::Play;
+  StopPlayCanvasesIn();
+  if (gameObject()->ActiveInHierarchy()) playIn_ = StartSequence(PlayCanvasesIn());
+}
+
+Sequence UIManager::PlayCanvasesIn() {
+  co_await WaitForSeconds(kPlayCanvasDelay);
+  Ref<CanvasGroup> ability = abilityCanvas;
+  FadeGroup(ability.Get(), 1.0f, fadeTime).OnComplete([ability] {
+    if (CanvasGroup* g = ability.Get()) g->blocksRaycasts = true;
+  });
+  SetAlpha(menuCanvas.Get(), 0.0f);
+  SetActive(restartTop.Get(), true);
+  FadeGroup(menuCanvas.Get(), 1.0f, fadeTime);
+}
+
+void UIManager::StopPlayCanvasesIn() {
+  // The play canvases must not come in after the attempt already ended.
+  if (playIn_) StopSequence(playIn_);
+  playIn_ = SequenceHandle();
+}
+
 void UIManager::LevelFinishUI() {
+  StopPlayCanvasesIn();
   screen_ = ScreenState::Ended;
+  if (CanvasGroup* ability = abilityCanvas.Get()) {
+    ability->blocksRaycasts = false;
+    FadeGroup(ability, 0.0f, fadeTime);
+  }
+  Ref<CanvasGroup> menu = menuCanvas;
+  Ref<Transform> top = restartTop;
+  FadeGroup(menu.Get(), 0.0f, fadeTime).OnComplete([menu, top] {
+    SetActive(top.Get(), false);
+    SetAlpha(menu.Get(), 1.0f);
+  });
 }
+
 void UIManager::PlayerDied() {
+  StopPlayCanvasesIn();
   screen_ = ScreenState::Ended;
+  Ref<Transform> top = restartTop;
+  Ref<Transform> big = restartBig;
+  auto swap = [top, big] {
+    SetActive(top.Get(), false);
+    SetActive(big.Get(), true);
+  };
+  if (CanvasGroup* ability = abilityCanvas.Get()) {
+    ability->blocksRaycasts = false;
+    FadeGroup(ability, 0.0f, kDeathFadeTime).OnComplete(swap);
+  } else {
+    swap();
+  }
 }
-void UIManager::ShowStartButton() {}
-void UIManager::HideStartButton() {}
-void UIManager::ShowUpgradeMenu() {}
-void UIManager::HideUpgradeMenu() {}
-void UIManager::UnlockUpgrades() {}
-void UIManager::ShowInfoPanel() {}
-void UIManager::HideInfoPanel() {}
-void UIManager::ShowSlots() {}
-void UIManager::HideSlots() {}
-void UIManager::UpdateEnginePower(int) {}
-void UIManager::UpdateWeight(int) {}
+
+void UIManager::RestarLevelUI() {
+  StopPlayCanvasesIn();
+  screen_ = ScreenState::Garage;
+  finishShown_ = false;
+  FadeInActive(moduleCanvas.Get(), fadeTime);
+  FadeInActive(inventoryCanvas.Get(), fadeTime);
+  FadeInActive(slotsCanvas.Get(), fadeTime);
+  FadeInActive(staticCanvas.Get(), fadeTime);
+  ShowInfoPanel();
+  if (upgradesUnlocked) ShowUpgradeMenu();
+  SetActive(restartTop.Get(), false);
+  SetActive(restartBig.Get(), false);
+  if (CanvasGroup* ability = abilityCanvas.Get()) {
+    Tweens::Kill(ability, false);
+    ability->alpha = 0.0f;
+    // A restart from the top menu comes straight from play: invisible ability buttons must not
+    // keep taking the garage's touches.
+    ability->blocksRaycasts = false;
+  }
+  if (seams.tutorialActive && seams.tutorialActive()) return;
+  ShowStartButton();
+  if (LevelContinuous() >= kUpgradeOfferFrom && seams.tryShowUpgradeOffer) {
+    seams.tryShowUpgradeOffer(true);
+  }
+}
+
+void UIManager::ShowStartButton() {
+  Transform* t = start.Get();
+  if (!t) return;
+  if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
+  t->gameObject()->SetActive(true);
+  Ref<Transform> keep(t);
+  // Slides are relative: a second show (a restart from the garage) must not move it on.
+  if (startShown_) {
+    EnableControl(t, true);
+    return;
+  }
+  startShown_ = true;
+  Slide(t, -kStartSlide).OnComplete([keep] { EnableControl(keep.Get(), true); });
+}
+
+void UIManager::HideStartButton() {
+  Transform* t = start.Get();
+  if (!t) return;
+  if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
+  EnableControl(t, false);
+  if (!startShown_) return;
+  startShown_ = false;
+  Ref<Transform> keep(t);
+  Slide(t, kStartSlide).OnComplete([keep] { SetActive(keep.Get(), false); });
+}
+
+void UIManager::ShowUpgradeMenu() {
+  if (upgradesShown) return;
+  Transform* t = upgrade.Get();
+  if (!t) return;
+  Slide(t, kUpgradeSlide);
+  t->gameObject()->SetActive(true);
+  upgradesShown = true;
+}
+
+void UIManager::HideUpgradeMenu() {
+  if (!upgradesShown) return;
+  upgradesShown = false;
+  Transform* t = upgrade.Get();
+  if (!t) return;
+  Ref<Transform> keep(t);
+  Slide(t, -kUpgradeSlide).OnComplete([keep] { SetActive(keep.Get(), false); });
+}
+
+void UIManager::UnlockUpgrades() {
+  upgradesUnlocked = true;
+  StoredPrefs::SetBool("UpgradesUnlocked", true);
+  ShowUpgradeMenu();
+}
+
+void UIManager::ShowInfoPanel() {
+  Transform* t = infoPad.Get();
+  if (!t) return;
+  // Settle a running hide first: its end step would deactivate the panel shown here.
+  if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
+  t->gameObject()->SetActive(true);
+  if (infoShown_) return;
+  infoShown_ = true;
+  Slide(t, kInfoSlide);
+}
+
+void UIManager::HideInfoPanel() {
+  Transform* t = infoPad.Get();
+  if (!t || !infoShown_) return;
+  infoShown_ = false;
+  Ref<Transform> keep(t);
+  Slide(t, -kInfoSlide).OnComplete([keep] { SetActive(keep.Get(), false); });
+}
+
+void UIManager::ShowSlots() {
+  if (CanvasGroup* g = slotsCanvas.Get()) {
+    g->alpha = 1.0f;
+    g->blocksRaycasts = true;
+  }
+}
+
+void UIManager::HideSlots() {
+  if (CanvasGroup* g = slotsCanvas.Get()) {
+    g->alpha = 0.0f;
+    g->blocksRaycasts = false;
+  }
+}
+
+void UIManager::UpdateEnginePower(int newEnginePower) {
+  if (TextLabel* label = enginePowerText.Get()) label->SetText(std::to_string(newEnginePower));
+}
+
+void UIManager::UpdateWeight(int newWeight) {
+  if (TextLabel* label = weightText.Get()) label->SetText(std::to_string(newWeight));
+}
+
 void UIManager::SetFinishShown(bool shown) {
   finishShown_ = shown;
 }
+
 ScreenState UIManager::Screen() const {
   return finishShown_ ? ScreenState::Finish : screen_;
 }
-void UIManager::Subscribe() {}
-void UIManager::Unsubscribe() {}
 
 }  // namespace scrap

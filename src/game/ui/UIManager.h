@@ -2,6 +2,7 @@
 // the game events, and drives the start button, upgrade menu, info panel and slot grid.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/Engine.h"
@@ -17,6 +18,22 @@ enum class ScreenState { Garage, Play, Ended, Finish };
 /// "garage", "play", "ended" or "finish".
 const char* ScreenStateName(ScreenState state);
 
+/// Calls from the screens into the tutorial and the ads. Those parts wire themselves in here
+/// when they exist; an empty entry does nothing (tutorialActive: none is active).
+struct ScreenSeams {
+  /// Tutorial step numbers as the tutorial counts them.
+  static constexpr int kInstallEngine = 0;
+  static constexpr int kTapToUse = 3;
+  static constexpr int kAllSteps = 6;
+
+  std::function<void(int step)> startTutorial;
+  std::function<void(int step)> stopTutorial;
+  std::function<bool()> tutorialActive;
+  /// The garage upgrade offer (argument: shown from the garage).
+  std::function<void(bool garage)> tryShowUpgradeOffer;
+  std::function<void()> tryShowInterstitial;
+};
+
 /// One per scene; registers itself as MainManager's uiManager at creation.
 class UIManager : public Component {
  public:
@@ -30,7 +47,7 @@ class UIManager : public Component {
   /// Set by the progress bar before its first frame.
   Ref<ProgressBar> progressBar;
   Ref<ModuleSorter> moduleSorter;
-  /// The upgrade panel; kept as a plain object until the upgrade shop exists.
+  /// The upgrade panel; a plain object until the upgrade shop exists.
   Ref<GameObject> upgradeManager;
   /// The start button; its child 0 carries the button control.
   Ref<Transform> start;
@@ -44,13 +61,20 @@ class UIManager : public Component {
   bool upgradesShown = false;
   bool upgradesUnlocked = false;
 
+  /// At level 1, stage 1 the first tutorial step takes the place of the start button. Off
+  /// while there is no tutorial, so the start button shows there too; the tutorial switches
+  /// it on at its creation.
+  bool firstStartWaitsForTutorial = false;
+  ScreenSeams seams;
+
   void Load(ContentReader& reader) override;
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
   /// The start-up sequence: garage canvases transparent now, faded in after 1 s, start button
-  /// 1 s later.
+  /// (or the first tutorial step) 1 s later.
   void PrepareUI();
   /// On OnLevelStart: garage out, play canvases in.
   void StartLevelUI();
@@ -61,7 +85,10 @@ class UIManager : public Component {
   /// On OnPlayerDead: the big restart button replaces the small one.
   void PlayerDied();
 
+  /// Settles a running slide, then slides the start button in and enables its control; a
+  /// button already in stays where it is.
   void ShowStartButton();
+  /// Settles a running slide, disables the control, slides the button out and deactivates it.
   void HideStartButton();
   /// Slides the upgrade menu in once; a second call does nothing.
   void ShowUpgradeMenu();
@@ -69,7 +96,9 @@ class UIManager : public Component {
   void HideUpgradeMenu();
   /// Makes the upgrade menu available for good (stored) and shows it.
   void UnlockUpgrades();
+  /// Slides the info panel in; nothing more when it is already in.
   void ShowInfoPanel();
+  /// Slides the info panel out; nothing when it is out.
   void HideInfoPanel();
   /// Slot grid visible and taking input.
   void ShowSlots();
@@ -80,16 +109,25 @@ class UIManager : public Component {
   /// Writes the weight as plain decimal text.
   void UpdateWeight(int newWeight);
 
-  /// The finish window tells the screen it is shown (true) or gone (false).
+  /// The finish window tells the screen it is shown (true) or gone (false); RestarLevelUI
+  /// also clears it.
   void SetFinishShown(bool shown);
   ScreenState Screen() const;
 
  private:
   void Subscribe();
   void Unsubscribe();
+  Sequence PrepareSequence();
+  Sequence PlayCanvasesIn();
+  void StopPlayCanvasesIn();
+  int LevelContinuous() const;
   bool subscribed_ = false;
   ScreenState screen_ = ScreenState::Garage;
   bool finishShown_ = false;
+  bool startShown_ = false;
+  bool infoShown_ = false;
+  SequenceHandle playIn_;
+  int dumpHook_ = 0;
 };
 
 }  // namespace scrap

@@ -1,0 +1,92 @@
+#include "game/ui/ButtonCustom.h"
+
+#include <algorithm>
+#include <map>
+
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/ui/MoneyManager.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/UIManager.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(ButtonCustom);
+
+namespace {
+std::map<std::string, UiActions::Action, std::less<>>& Table();
+
+// An action that calls method on the manager held in MainManager's field, when it is there.
+template <class T>
+UiActions::Action Call(Ref<T> MainManager::*field, void (T::*method)()) {
+  return [field, method] {
+    MainManager* main = MainManager::Instance();
+    if (T* target = main ? (main->*field).Get() : nullptr) (target->*method)();
+  };
+}
+
+void AddBuiltIns(std::map<std::string, UiActions::Action, std::less<>>& t) {
+  t["LevelManager.StartLevel"] = Call(&MainManager::levelManager, &LevelManager::StartLevel);
+  t["LevelManager.RestartLevel"] = Call(&MainManager::levelManager, &LevelManager::RestartLevel);
+  t["UIManager.ShowUpgradeMenu"] = Call(&MainManager::uiManager, &UIManager::ShowUpgradeMenu);
+  t["UIManager.HideUpgradeMenu"] = Call(&MainManager::uiManager, &UIManager::HideUpgradeMenu);
+  t["UIManager.ShowInfoPanel"] = Call(&MainManager::uiManager, &UIManager::ShowInfoPanel);
+  t["UIManager.HideInfoPanel"] = Call(&MainManager::uiManager, &UIManager::HideInfoPanel);
+  t["MoneyManager.ShowMoney"] = Call(&MainManager::moneyManager, &MoneyManager::ShowMoney);
+  t["ProgressBar.ShowBar"] = [] {
+    MainManager* main = MainManager::Instance();
+    UIManager* ui = main ? main->uiManager.Get() : nullptr;
+    if (ProgressBar* bar = ui ? ui->progressBar.Get() : nullptr) bar->ShowBar();
+  };
+}
+
+std::map<std::string, UiActions::Action, std::less<>>& Table() {
+  // Built on first use, so other files' static registrations may come in any order.
+  static std::map<std::string, UiActions::Action, std::less<>> table = [] {
+    std::map<std::string, UiActions::Action, std::less<>> t;
+    AddBuiltIns(t);
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
+void UiActions::Register(std::string name, Action action) {
+  Table()[std::move(name)] = std::move(action);
+}
+
+const UiActions::Action* UiActions::Find(std::string_view name) {
+  auto& t = Table();
+  auto it = t.find(name);
+  return it == t.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> UiActions::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, fn] : Table()) names.push_back(name);
+  return names;
+}
+
+void ButtonCustom::Load(ContentReader& r) {
+  r.Read("action", action);
+  for (const std::string& name : action) {
+    if (UiActions::Find(name)) continue;
+    std::string known;
+    for (const std::string& n : UiActions::Names()) known += (known.empty() ? "" : ", ") + n;
+    r.Fail("unknown action \"" + name + "\" (known: " + known + ")");
+  }
+}
+
+void ButtonCustom::OnPointerDown(const PointerEventData&) {
+  Invoke();
+}
+
+void ButtonCustom::Invoke() {
+  // Copied: an action may reconfigure or destroy this control.
+  const std::vector<std::string> list = action;
+  for (const std::string& name : list) {
+    if (const UiActions::Action* fn = UiActions::Find(name)) (*fn)();
+  }
+}
+
+}  // namespace scrap

@@ -1,0 +1,71 @@
+// A scripted session on the real game: from a fresh data folder to the garage, then a tap on
+// the start button where it stands on screen, then play, then the small restart button.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "RunExe.h"
+
+namespace fs = std::filesystem;
+using scrap::test::MakeTempDir;
+using scrap::test::RunScrapline;
+
+namespace {
+
+// Where the start button's place stands in the 1080 x 1920 reference frame, read from the
+// screen template (bottom-centre anchors).
+std::pair<float, float> StartButtonPoint() {
+  std::ifstream in(std::string(SCRAPLINE_SOURCE_CONTENT) + "/templates/ui/GameUI.json");
+  nlohmann::json ui = nlohmann::json::parse(in);
+  for (const auto& child : ui["children"]) {
+    if (child["name"] != "StartPlace") continue;
+    const auto& rt = child["components"][0];
+    EXPECT_EQ(rt["anchorMin"], nlohmann::json({0.5, 0}));
+    return {540.0f + rt["anchoredPosition"][0].get<float>(),
+            rt["anchoredPosition"][1].get<float>()};
+  }
+  ADD_FAILURE() << "no StartPlace in the screen template";
+  return {540.0f, 60.0f};
+}
+
+std::vector<nlohmann::json> Dumps(const std::string& out) {
+  std::vector<nlohmann::json> dumps;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] == '{') dumps.push_back(nlohmann::json::parse(line));
+  }
+  return dumps;
+}
+
+TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
+  const std::string data = MakeTempDir("screens");
+  const auto [x, y] = StartButtonPoint();
+  const std::string tap = "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  std::ofstream(data + "/s.txt") << "wait 1.5\n"
+                                 << tap  // too early: the button has not slid in yet
+                                 << "wait 0.5\ndump\n"
+                                 << "wait 1\ndump\n"
+                                 << tap << "wait 1\ndump\n"
+                                 << "tap 93 1815\nwait 0.5\ndump\nquit\n";  // the small restart
+  auto r =
+      RunScrapline("--headless --seed 3 --script '" + data + "/s.txt' --data-dir '" + data + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> dumps = Dumps(r.out);
+  ASSERT_EQ(dumps.size(), 4u) << r.out;
+  EXPECT_EQ(dumps[0]["screen"], "garage") << "a tap before the button is there does nothing";
+  EXPECT_EQ(dumps[1]["screen"], "garage");
+  ASSERT_TRUE(dumps[1]["progress"].is_number());
+  EXPECT_GE(dumps[1]["progress"].get<double>(), 0.0);
+  EXPECT_LT(dumps[1]["progress"].get<double>(), 0.34) << "stage 1 covers the first third";
+  EXPECT_EQ(dumps[2]["screen"], "play");
+  EXPECT_TRUE(dumps[2]["car"]["isMoving"]) << "the level started";
+  EXPECT_EQ(dumps[3]["screen"], "garage") << "the top corner's restart brings the garage back";
+  EXPECT_FALSE(dumps[3]["car"]["isMoving"]);
+  fs::remove_all(data);
+}
+
+}  // namespace
