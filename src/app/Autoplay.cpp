@@ -8,7 +8,9 @@
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
 #include "game/ui/MoneyManager.h"
+#include "game/ui/RewardManager.h"
 #include "platform/Engine.h"
+#include "platform/UI.h"
 
 namespace scrap {
 
@@ -17,7 +19,8 @@ namespace {
 int g_stageEnds = 0;
 
 // Plays as a patient player would: waits a moment at each pit stop, presses start, and after
-// a loss waits a moment and presses restart.
+// a loss waits a moment and presses restart. At a stage end it plays the finish window with
+// real taps: the first card when a choice is shown, then the continue control.
 class AutoplayDriver : public Component {
  public:
   std::ostream* out = nullptr;
@@ -35,7 +38,16 @@ class AutoplayDriver : public Component {
   }
   void Update() override {
     LevelManager* levels = Levels();
-    if (!levels || Time::GameTimeExact() < waitUntil_) return;
+    if (!levels) return;
+    if (RewardManager* window = Window(); window && window->IsShown()) {
+      PlayFinishWindow(*window);
+      return;
+    }
+    if (finishPending_) {  // no window came up: report the win as it is
+      finishPending_ = false;
+      Report("win", 0);
+    }
+    if (Time::GameTimeExact() < waitUntil_) return;
     if (lost_) {
       lost_ = false;
       levels->RestartLevel();
@@ -51,6 +63,36 @@ class AutoplayDriver : public Component {
  private:
   static constexpr double kPause = 1.0;  // seconds a player takes at each stop
 
+  static RewardManager* Window() {
+    MainManager* main = MainManager::Instance();
+    return main ? main->rewardManager.Get() : nullptr;
+  }
+  // Taps go through the event system as a finger's would; each waits a moment first.
+  void PlayFinishWindow(RewardManager& window) {
+    UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
+    if (!finger.Idle()) return;
+    const double now = Time::GameTimeExact();
+    if (window.choosingReward && !window.itemsTemp.empty()) {
+      GameObject* first = window.itemsTemp.front().Get();
+      if (first && pickAt_ < 0) pickAt_ = now + kPause;
+      if (first && now >= pickAt_) {
+        finger.Tap(first);
+        pickAt_ = -1;
+      }
+      return;
+    }
+    GameObject* control = window.ContinueControl();
+    if (!window.IsWaitingForContinue() || !control) return;
+    if (continueAt_ < 0) continueAt_ = now + kPause;
+    if (now < continueAt_) return;
+    continueAt_ = -1;
+    if (finishPending_) {
+      finishPending_ = false;
+      Report("win", window.LastCreditedMoney());
+    }
+    finger.Tap(control);
+    waitUntil_ = now + kPause;
+  }
   static LevelManager* Levels() {
     MainManager* main = MainManager::Instance();
     return main ? main->levelManager.Get() : nullptr;
@@ -62,28 +104,37 @@ class AutoplayDriver : public Component {
     }
     running_ = true;
   }
-  void Won() { Report("win"); }
-  void Lost() {
-    Report("lose");
-    lost_ = true;
-  }
-  void Report(const char* result) {
+  // The line waits for the finish window, which says what the stage paid.
+  void Won() {
     if (!running_) return;
     running_ = false;
+    finishPending_ = true;
+    endTime_ = Time::GameTimeExact();
+  }
+  void Lost() {
+    if (!running_) return;
+    running_ = false;
+    endTime_ = Time::GameTimeExact();
+    Report("lose", 0);
+    lost_ = true;
+  }
+  void Report(const char* result, int reward) {
     waitUntil_ = Time::GameTimeExact() + kPause;
     MainManager* main = MainManager::Instance();
     MoneyManager* money = main ? main->moneyManager.Get() : nullptr;
-    nlohmann::json line = {{"event", "stage_end"},
-                           {"level", level_},
-                           {"stage", stage_},
-                           {"result", result},
-                           {"sim_time", Time::GameTimeExact()},
-                           {"money", money ? money->moneyCount : 0}};
+    nlohmann::json line = {{"event", "stage_end"}, {"level", level_},
+                           {"stage", stage_},      {"result", result},
+                           {"sim_time", endTime_}, {"money", money ? money->moneyCount : 0},
+                           {"reward", reward}};
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
   }
 
   double waitUntil_ = 0;
+  double endTime_ = 0;
+  double pickAt_ = -1;
+  double continueAt_ = -1;
+  bool finishPending_ = false;
   int level_ = 0;
   int stage_ = 0;
   bool running_ = false;

@@ -11,6 +11,7 @@
 #include "game/garage/SlotManager.h"
 #include "game/track/ProceduralLevel.h"
 #include "game/track/ProceduralManager.h"
+#include "game/ui/RewardManager.h"
 #include "platform/Pool.h"
 #include "platform/Tween.h"
 
@@ -51,6 +52,22 @@ void LevelManager::Awake() {
   };
   scriptHooks_.push_back(ScriptHooks::AddCommand("start", control(&LevelManager::StartLevel)));
   scriptHooks_.push_back(ScriptHooks::AddCommand("restart", control(&LevelManager::RestartLevel)));
+  // Debug: the stage ends as if the car had reached the next pit stop, and the car is put
+  // there, so the finish window and the next stage can be looked at without driving.
+  scriptHooks_.push_back(ScriptHooks::AddCommand(
+      "finish-stage", [self](const std::vector<std::string>& args, std::string& error) {
+        if (!args.empty()) {
+          error = "takes no arguments";
+          return -1;
+        }
+        if (EventManager* events = EventManager::Instance()) {
+          events->LevelEndEvent();
+        } else {
+          EventManager::OnLevelEnd.Raise();
+        }
+        if (LevelManager* m = self.Get()) m->TeleportCar(false);
+        return 1;
+      }));
   scriptHooks_.push_back(
       ScriptHooks::AddDump("level", [self] { return self ? self->currentLevel : 0; }));
   scriptHooks_.push_back(
@@ -251,22 +268,32 @@ void LevelManager::FinishLevel() {
   auto release = [](LevelController* level, int stage) {
     if (StageController* s = level ? level->Stage(stage) : nullptr) s->Deactivate();
   };
+  // The window's first step runs inside this call and must still see the finished stage.
+  auto showReward = [](LevelController* level, int stage) {
+    MainManager* main = MainManager::Instance();
+    RewardManager* window = main ? main->rewardManager.Get() : nullptr;
+    StageController* s = level ? level->Stage(stage) : nullptr;
+    if (window && s) window->ShowFinishWindow(s->reward);
+  };
   if (N > L) {
     if (N + 1 < K) {
       release(at(L), S);
       if (LevelController* afterNext = at(N + 1)) afterNext->gameObject()->SetActive(true);
       if (at(L) && at(N)) ChangeSkybox(at(L)->skybox, at(N)->skybox, at(N)->fogColor);
       if (at(L)) StartSequence(DisablePreviousLevel(at(L)));
+      showReward(at(L), S);
     } else {
       LevelController* P = at(K - 2);
       LevelController* Q = at(K - 1);
       release(P, S);
       if (P) StartSequence(DisablePreviousLevel(P));
+      showReward(P, S);
       if (P && Q) ChangeSkybox(P->skybox, Q->skybox, Q->fogColor);
       CreateNewLevel(false, 1);
     }
   } else {
     release(at(L), S);
+    showReward(at(L), S);
   }
   currentLevel = N;
   currentStage = T;

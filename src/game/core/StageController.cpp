@@ -10,6 +10,7 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(StageController);
 
 void StageController::Load(ContentReader& r) {
+  r.Read("reward", reward);
   r.Read("spawnerParent", spawnerParent);
   r.Read("pitStop", pitStop);
 }

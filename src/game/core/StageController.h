@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/ui/Reward.h"
 #include "platform/Engine.h"
 #include "platform/Spline.h"
 
@@ -15,6 +16,8 @@ class PitStop;
 /// On a stage's spline object. Current between Init and Deactivate.
 class StageController : public Component {
  public:
+  /// What finishing this stage pays.
+  Reward reward;
   /// Parent of the spawn points populated for this stage.
   Ref<Transform> spawnerParent;
   /// Every spawn point under the stage, inactive ones included.

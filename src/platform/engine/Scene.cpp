@@ -98,7 +98,11 @@ void Scene::ActivateTree(GameObject* root, bool sortByOrder) {
   if (activationDepth_ >= static_cast<int>(activationScratch_.size())) {
     activationScratch_.emplace_back();
   }
-  std::vector<Component*>& comps = activationScratch_[static_cast<size_t>(activationDepth_++)];
+  // A creation call that activates more objects nests a deeper activation, which may grow the
+  // scratch list and move this level's vector: reach it by index, never through a reference
+  // held across those calls.
+  const size_t depth = static_cast<size_t>(activationDepth_++);
+  std::vector<Component*>& comps = activationScratch_[depth];
   comps.clear();
   // Mark the whole newly active part first, so creation calls see their children active.
   struct Walk {
@@ -118,12 +122,12 @@ void Scene::ActivateTree(GameObject* root, bool sortByOrder) {
       return a->ExecutionOrder() < b->ExecutionOrder();
     });
   }
-  for (size_t i = 0; i < comps.size(); ++i) {
-    Component* c = comps[i];
+  for (size_t i = 0; i < activationScratch_[depth].size(); ++i) {
+    Component* c = activationScratch_[depth][i];
     if (!c->gameObject_->activeInHierarchy_ || (c->flags_ & Component::kDestroyQueued)) continue;
     AwakeAndEnable(c);
   }
-  comps.clear();
+  activationScratch_[depth].clear();
   --activationDepth_;
 }
 

@@ -228,3 +228,39 @@ TEST(SceneSubsystemTest, SubsystemAddedDuringAPhaseJoinsFromTheNextPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Activates its target from its creation call, as a pit stop switching its flag on does.
+class ActivatesInAwake : public Component {
+ public:
+  GameObject* target = nullptr;
+  bool awake = false;
+  void Awake() override {
+    awake = true;
+    if (target) target->SetActive(true);
+  }
+};
+
+TEST(LifecycleNestingTest, CreationCallsActivatingObjectsSeveralLevelsDeepWakeEverything) {
+  // Each level of nesting grows the activation scratch list; the levels above must keep going
+  // through their own components afterwards.
+  Scene scene;
+  GameObject* root = scene.CreateStaged("Root");
+  std::vector<ActivatesInAwake*> all;
+  GameObject* parent = root;
+  for (int depth = 0; depth < 6; ++depth) {
+    auto* a = parent->AddComponent<ActivatesInAwake>();
+    all.push_back(a);
+    GameObject* next = scene.CreateStaged("Nested" + std::to_string(depth), parent->transform());
+    next->SetActive(false);
+    a->target = next;
+    // Components after the activating one on the same object, woken after the nested call.
+    all.push_back(parent->AddComponent<ActivatesInAwake>());
+    parent = next;
+  }
+  scene.Activate(root);
+  for (ActivatesInAwake* a : all) EXPECT_TRUE(a->awake);
+}
+
+}  // namespace

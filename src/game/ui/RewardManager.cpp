@@ -1,0 +1,648 @@
+#include "game/ui/RewardManager.h"
+
+#include <cmath>
+
+#include "game/car/CarController.h"
+#include "game/core/EventManager.h"
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
+#include "game/garage/InventoryItemSO.h"
+#include "game/garage/InventoryManager.h"
+#include "game/track/ProceduralManager.h"
+#include "game/ui/MoneyManager.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/UIManager.h"
+#include "platform/Tween.h"
+
+namespace scrap {
+
+SCRAP_REGISTER_COMPONENT(RewardManager);
+
+namespace {
+
+constexpr float kFadeTime = 0.5f;
+constexpr float kStepWait = 0.5f;
+constexpr float kFirstWait = 1.0f;
+constexpr float kCardWait = 0.3f;
+constexpr float kChoiceCardTime = 0.3f;
+constexpr float kGivenCardTime = 0.5f;
+constexpr float kCardFadeOut = 0.3f;
+constexpr float kPopScale = 1.5f;
+constexpr float kCardStartX = 540.0f;
+constexpr float kPulseScale = 1.2f;
+constexpr float kPulseTime = 2.0f;
+constexpr float kCloseFade = 0.3f;
+constexpr int kMissileItemId = 26;  // the item the missile tutorial step teaches
+constexpr int kInterstitialAfterLevels = 3;
+constexpr int kLastStage = 3;
+constexpr int kChooseTutorialLevel = 3;
+constexpr int kChooseTutorialStage = 3;
+constexpr int kBumperTutorialLevel = 2;
+constexpr size_t kLockedExtraRandomIndex = 2;  // the third random reward item
+
+// Calls into the tutorial and the ad manager. Neither exists yet; each body becomes the call
+// named here when its part is built, and the window already calls them where it needs them.
+namespace waiting {
+/// TutorialManager.StartTutorial / StopTutorial of a named step.
+void StartTutorial(const char*) {}
+void StopTutorial(const char*) {}
+/// TutorialManager: the tutorial has been completed.
+bool TutorialCompleted() {
+  return true;
+}
+/// AdManager.TryShowUpgradeOffer(false): true when the offer was shown.
+bool TryShowUpgradeOffer(bool) {
+  return false;
+}
+/// AdManager.TryShowMoneyOffer(currentMoneyReward).
+void TryShowMoneyOffer(int) {}
+/// AdManager.TryShowItemOffer(adItems[k]).
+void TryShowItemOffer(const InventoryItemSO&) {}
+/// AdManager.TryShowInterstitial().
+void TryShowInterstitial() {}
+/// AdManager.DisableADs(): the level-end offer widgets stop taking input.
+void DisableADs() {}
+/// AdManager.HideFinishAD(): hides the level-end upgrade and money widgets.
+void HideFinishAD() {}
+/// AdManager.RewardedCancelItem(): the player declined the bonus-item offer.
+void RewardedCancelItem() {}
+}  // namespace waiting
+
+InventoryManager* Inventory() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->inventoryManager.Get() : nullptr;
+}
+
+ProceduralManager* Procedural() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->proceduralManager.Get() : nullptr;
+}
+
+// A definition of the item table by asset name; null (and logged) when the table lacks it.
+const InventoryItemSO* ItemNamed(const std::string& assetName) {
+  InventoryManager* inventory = Inventory();
+  if (!inventory || assetName.empty()) return nullptr;
+  const InventoryItemSO* item = inventory->GetItemSO(inventory->itemsSO.IdOfName(assetName));
+  if (!item) Log::Warning("Reward item " + assetName + " is not in the item table; left out");
+  return item;
+}
+
+std::vector<const InventoryItemSO*> ItemsNamed(const std::vector<std::string>& names) {
+  std::vector<const InventoryItemSO*> out;
+  for (const std::string& n : names) {
+    if (const InventoryItemSO* item = ItemNamed(n)) out.push_back(item);
+  }
+  return out;
+}
+
+void SetActive(Component* c, bool active) {
+  if (c) c->gameObject()->SetActive(active);
+}
+
+// Scale to 1.5 at once, then back to one over time.
+void PopIn(Transform* t, float time) {
+  if (!t) return;
+  t->SetLocalScale(Vector3(kPopScale));
+  Tweens::Scale(t, 1.0f, time);
+}
+
+template <class T>
+T* ChildComponent(GameObject* card, int index) {
+  Transform* child = card ? card->transform()->GetChild(index) : nullptr;
+  return child ? child->gameObject()->GetComponentInChildren<T>(true) : nullptr;
+}
+
+}  // namespace
+
+void RewardManager::Load(ContentReader& r) {
+  r.Read("mainCanvasGroup", mainCanvasGroup);
+  r.Read("moneyGroup", moneyGroup);
+  r.Read("progressText", progressText);
+  r.Read("tapToContinueText", tapToContinueText);
+  r.Read("noThanksText", noThanksText);
+  r.Read("noThanksADText", noThanksADText);
+  r.Read("rewardMoneyText", rewardMoneyText);
+  r.Read("rewardText", rewardText);
+  r.Read("chooseRewardText", chooseRewardText);
+  r.Read("tint", tint);
+  r.Read("rewardHolder", rewardHolder);
+  r.Read("rewardChooseHolder", rewardChooseHolder);
+  r.Read("itemTemplate", itemTemplate);
+  r.Read("itemTemplatePressable", itemTemplatePressable);
+  r.Read("moneyRewardPressable", moneyRewardPressable);
+  r.Read("adItems", adItems);
+}
+
+void RewardManager::Awake() {
+  if (MainManager* main = MainManager::Instance()) main->rewardManager = this;
+  // The controls carry their actions through their buttons; content only places them.
+  Ref<RewardManager> self(this);
+  auto wire = [self](TextLabel* label, void (RewardManager::*action)()) {
+    Button* button = label ? label->gameObject()->GetComponent<Button>() : nullptr;
+    if (!button) return;
+    button->AddListener([self, action] {
+      if (RewardManager* m = self.Get()) (m->*action)();
+    });
+  };
+  wire(tapToContinueText.Get(), &RewardManager::Continue);
+  wire(noThanksText.Get(), &RewardManager::Continue);
+  wire(noThanksADText.Get(), &RewardManager::ContinueAD);
+  if (CanvasGroup* group = mainCanvasGroup.Get()) {
+    group->alpha = 0.0f;
+    group->blocksRaycasts = false;
+  }
+  dumpHook_ = ScriptHooks::AddDump("finishWindow", [self]() -> nlohmann::json {
+    return self ? self->Dump() : nlohmann::json();
+  });
+}
+
+void RewardManager::Start() {
+  if (MainManager* main = MainManager::Instance()) levelManager = main->levelManager;
+}
+
+void RewardManager::OnDestroy() {
+  ScriptHooks::Remove(dumpHook_);
+  dumpHook_ = 0;
+}
+
+int RewardManager::MoneyOf(const Reward& reward, int level, int stage) const {
+  if (reward.money != Reward::kCurveMoney) return reward.money;
+  const ProceduralManager* procedural = Procedural();
+  const float curve = procedural ? procedural->moneyReward.Evaluate(static_cast<float>(level)) : 0;
+  constexpr int kPerCurveUnit = 10, kPerStage = 10;
+  return static_cast<int>(std::trunc(curve)) * kPerCurveUnit + stage * kPerStage;
+}
+
+void RewardManager::ShowFinishWindow(const Reward& reward) {
+  if (!levelManager) {
+    if (MainManager* main = MainManager::Instance()) levelManager = main->levelManager;
+  }
+  if (shown_) {
+    // A second stage end before the player continued (only a debug finish does that): the
+    // first window ends at once, paying what it still owes.
+    StopSequence(showSequence_);
+    if (!moneyKnown_) {
+      LevelManager* levels = levelManager.Get();
+      currentMoneyReward =
+          MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
+    }
+    if (!credited_) Credit();
+    CleanUp();
+    Tweens::Kill(mainCanvasGroup.Get());
+  }
+  SetShown(true);
+  reward_ = reward;
+  moneyKnown_ = false;
+  ended_ = false;
+  currentMoneyReward = 0;
+  shownMoney_ = 0;
+  credited_ = false;
+  continuing_ = false;
+  choosingReward = false;
+  itemADOffer = false;
+  adOfferSuccess = false;
+  if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
+  showSequence_ = StartSequence(ShowSequence(reward));
+}
+
+Sequence RewardManager::ShowSequence(Reward reward) {
+  // 1. Still on the stage just finished.
+  LevelManager* levels = levelManager.Get();
+  const int finishedLevel = levels ? levels->currentLevel : 0;
+  const int finishedStage = levels ? levels->currentStage : 0;
+  if (finishedStage == kLastStage || finishedLevel == 1) {
+    if (EventManager* events = EventManager::Instance()) {
+      events->LevelFinishEvent();
+    } else {
+      EventManager::OnLevelChange.Raise();
+    }
+  }
+  CheckProgressMark();
+  co_await WaitForSeconds(kFirstWait);
+
+  // 2. From here on the level manager stands on the next stage.
+  SetActive(tint.Get(), true);
+  Tweens::Fade(mainCanvasGroup.Get(), 1.0f, kFadeTime);
+  co_await WaitForSeconds(kStepWait);
+
+  // 3. The headline.
+  levels = levelManager.Get();
+  const int level = levels ? levels->currentLevel : 0;
+  const int stage = levels ? levels->currentStage : 0;
+  if (TextLabel* headline = progressText.Get()) {
+    headline->gameObject()->SetActive(true);
+    headline->SetText(stage == 1 ? "LEVEL " + std::to_string(level - 1) + " COMPLETED!"
+                                 : std::string("CHECKPOINT REACHED!"));
+    PopIn(headline->transform(), kFadeTime);
+    Tweens::Fade(headline, 1.0f, kFadeTime);
+  }
+  co_await WaitForSeconds(kStepWait);
+
+  // 4. The money line.
+  if (CanvasGroup* group = moneyGroup.Get()) {
+    group->gameObject()->SetActive(true);
+    Tweens::Fade(group, 1.0f, kFadeTime);
+    PopIn(group->transform(), kFadeTime);
+  }
+  currentMoneyReward = MoneyOf(reward, level, stage);
+  moneyKnown_ = true;
+  ShowMoney(currentMoneyReward);
+  if (reward.chooseRewards) {
+    co_await WaitForSeconds(kStepWait);
+    co_await ChoiceSteps(reward);
+  } else {
+    if (TextLabel* caption = rewardText.Get()) {
+      caption->gameObject()->SetActive(true);
+      Tweens::Fade(caption, 1.0f, kFadeTime);
+    }
+    co_await WaitForSeconds(kStepWait);
+    co_await FixedItemSteps(reward);
+  }
+
+  // 12. The end of the window: the controls, and the money credited without showing it.
+  if (reward.bonusMoneyAD || reward.bonusUpgradeAD) {
+    SetActive(noThanksText.Get(), true);
+  } else if (TextLabel* tap = tapToContinueText.Get()) {
+    tap->gameObject()->SetActive(true);
+    StartPulse(tap);
+  }
+  Credit();
+  ended_ = true;
+}
+
+Sequence RewardManager::ChoiceSteps(Reward reward) {
+  // 5. The choice.
+  const std::vector<const InventoryItemSO*> choice = BuildChoice(reward);
+  choosingReward = true;
+  if (TextLabel* caption = chooseRewardText.Get()) {
+    caption->gameObject()->SetActive(true);
+    Tweens::Fade(caption, 1.0f, kFadeTime);
+  }
+  // 6. One card per entry.
+  for (const InventoryItemSO* item : choice) {
+    const TemplateRef& source = item->isMoney ? moneyRewardPressable : itemTemplatePressable;
+    GameObject* card = MakeCard(source, rewardChooseHolder.Get());
+    co_await WaitForSeconds(kCardWait);
+    if (card) FillCard(card, *item, kChoiceCardTime);
+    itemsTemp.emplace_back(card);
+    cardItems_.push_back(item);
+  }
+  // 7. The pick.
+  LevelManager* levels = levelManager.Get();
+  const bool tutorialStage = levels && levels->currentLevel == kChooseTutorialLevel &&
+                             levels->currentStage == kChooseTutorialStage;
+  if (tutorialStage) waiting::StartTutorial("ChooseReward");
+  if (choice.empty()) choosingReward = false;  // nothing to pick: the window goes on
+  co_await WaitUntil([this] { return !choosingReward; });
+  if (tutorialStage) waiting::StopTutorial("ChooseReward");
+
+  // 8. Offers, then the pick is applied.
+  Offers(reward, true);
+  if (TextLabel* caption = chooseRewardText.Get()) {
+    Ref<TextLabel> held(caption);
+    Tweens::Fade(caption, 0.0f, kFadeTime).OnComplete([held] {
+      if (TextLabel* c = held.Get()) c->gameObject()->SetActive(false);
+    });
+  }
+  const int picked = rewardChosen;
+  if (picked >= 0 && picked < static_cast<int>(choice.size())) {
+    const InventoryItemSO& item = *choice[static_cast<size_t>(picked)];
+    if (item.isMoney) {
+      currentMoneyReward += item.moneyCount;
+    } else if (InventoryManager* inventory = Inventory()) {
+      inventory->AddItem(&item, 1, true);
+    }
+    MarkUnlocked(item.itemName);
+  }
+  for (size_t i = 0; i < itemsTemp.size(); ++i) {
+    GameObject* card = itemsTemp[i].Get();
+    if (!card) continue;
+    if (static_cast<int>(i) == picked) {
+      card->transform()->SetParent(rewardHolder.Get(), true);
+      if (Image* target = card->GetComponent<Image>()) target->raycastTarget = false;
+    } else if (CanvasGroup* group = card->GetComponent<CanvasGroup>()) {
+      Ref<GameObject> held(card);
+      Tweens::Fade(group, 0.0f, kCardFadeOut).OnComplete([held] {
+        if (GameObject* c = held.Get()) c->SetActive(false);
+      });
+    } else {
+      card->SetActive(false);
+    }
+  }
+  if (TextLabel* caption = rewardText.Get()) {
+    caption->gameObject()->SetActive(true);
+    Tweens::Fade(caption, 1.0f, kFadeTime);
+  }
+  co_await WaitForSeconds(kStepWait);
+}
+
+Sequence RewardManager::FixedItemSteps(Reward reward) {
+  InventoryManager* inventory = Inventory();
+  // 9. The items given.
+  for (const InventoryItemSO* item : ItemsNamed(reward.items)) {
+    GameObject* card = MakeCard(itemTemplate, rewardHolder.Get());
+    co_await WaitForSeconds(kCardWait);
+    if (card) FillCard(card, *item, kGivenCardTime);
+    itemsTemp.emplace_back(card);
+    cardItems_.push_back(item);
+    inventory = Inventory();
+    if (inventory) {
+      inventory->AddItem(item, 1, true);
+      inventory->SaveInventory();
+    }
+  }
+  // 10. The bonus item and its upgrade offer.
+  const int handedOut = Settings::GetInt(kUnlockedItemKey, 0);
+  if (reward.bonusItemAD && handedOut >= 0 && handedOut < static_cast<int>(adItems.size())) {
+    const InventoryItemSO* bonus = ItemNamed(adItems[static_cast<size_t>(handedOut)]);
+    Settings::SetInt(kUnlockedItemKey, handedOut + 1);
+    if (bonus) {
+      waiting::TryShowItemOffer(*bonus);
+      itemADOffer = true;
+      inventory = Inventory();
+      if (inventory) {
+        inventory->AddItem(bonus, 1, false);
+        inventory->SaveInventory();
+      }
+      SetActive(noThanksADText.Get(), true);
+      co_await WaitUntil([this] { return !itemADOffer; });
+      inventory = Inventory();
+      if (adOfferSuccess && inventory) {
+        if (const InventoryItemSO* next = ItemNamed(bonus->nextLevelItem)) {
+          inventory->AddItem(next, 1, false);
+          inventory->AddItem(bonus, -1, false);
+          inventory->SaveInventory();
+        }
+      }
+    }
+    co_await WaitForSeconds(kStepWait);
+  }
+  // 11. Offers.
+  Offers(reward, !reward.bonusItemAD);
+  co_await WaitForSeconds(kStepWait);
+}
+
+void RewardManager::Offers(const Reward& reward, bool upgradeAllowed) {
+  if (reward.bonusUpgradeAD && upgradeAllowed && waiting::TryShowUpgradeOffer(false)) return;
+  if (reward.bonusMoneyAD) waiting::TryShowMoneyOffer(currentMoneyReward);
+}
+
+std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& reward) const {
+  if (!reward.remainingLockedItems) return ItemsNamed(reward.itemsForChoose);
+  std::vector<const InventoryItemSO*> choice = GetLockedRewardsList();
+  const ProceduralManager* procedural = Procedural();
+  if (!procedural) return choice;
+  if (choice.size() == 1) {
+    if (procedural->randomRewardItems.size() > kLockedExtraRandomIndex) {
+      if (const InventoryItemSO* extra =
+              ItemNamed(procedural->randomRewardItems[kLockedExtraRandomIndex])) {
+        choice.push_back(extra);
+      }
+    }
+    if (const InventoryItemSO* money = ItemNamed(procedural->moneyRewardItem))
+      choice.push_back(money);
+  } else if (choice.empty()) {
+    std::vector<std::string> random = procedural->randomRewardItems;
+    for (int draw = 0; draw < 2 && !random.empty(); ++draw) {
+      random.erase(random.begin() + Random::Range(0, static_cast<int>(random.size())));
+    }
+    choice = ItemsNamed(random);
+    if (const InventoryItemSO* money = ItemNamed(procedural->moneyRewardItem))
+      choice.push_back(money);
+  }
+  return choice;
+}
+
+std::vector<const InventoryItemSO*> RewardManager::GetLockedRewardsList() const {
+  std::vector<const InventoryItemSO*> out;
+  const InventoryManager* inventory = Inventory();
+  if (!inventory) return out;
+  for (const LockedWeapon& w : kLockedWeapons) {
+    if (Settings::HasKey(w.key)) continue;
+    if (const InventoryItemSO* item = inventory->GetItemByName(w.itemName)) out.push_back(item);
+  }
+  return out;
+}
+
+GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent) {
+  const Template* t = source.Get();
+  if (!t || !parent) return nullptr;
+  GameObject* card = t->Instantiate(*gameObject()->GetScene(), parent);
+  if (!card) return nullptr;
+  card->SetActive(true);
+  // A fresh object's rectangle is only worked out by its first layout, and the holder's
+  // layout measures its children before that: settle the card's size now.
+  if (RectTransform* rect = card->GetComponent<RectTransform>())
+    rect->SetSizeDelta(rect->SizeDelta());
+  Vector3 p = card->transform()->LocalPosition();
+  p.x = kCardStartX;
+  card->transform()->SetLocalPosition(p);
+  if (CanvasGroup* group = card->GetComponent<CanvasGroup>()) group->alpha = 0.0f;
+  return card;
+}
+
+void RewardManager::FillCard(GameObject* card, const InventoryItemSO& item, float time) {
+  if (!item.isMoney) {  // a money card keeps its template's coin
+    Image* icon = ChildComponent<Image>(card, 2);
+    Texture2D* sprite = item.sprite.empty() ? nullptr : Sprites::Get(item.sprite);
+    if (icon && sprite) icon->sprite = sprite;
+  }
+  if (CanvasGroup* group = card->GetComponent<CanvasGroup>()) Tweens::Fade(group, 1.0f, time);
+  PopIn(card->transform(), time);
+  if (TextLabel* caption = ChildComponent<TextLabel>(card, 3)) {
+    caption->SetText(item.isMoney ? std::to_string(item.moneyCount) : item.itemName);
+  }
+}
+
+void RewardManager::StartPulse(TextLabel* label) {
+  Transform* t = label->transform();
+  Tweens::Kill(t);
+  t->SetLocalScale(Vector3(1.0f));
+  Tweens::Scale(t, kPulseScale, kPulseTime).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+}
+
+void RewardManager::Credit() {
+  credited_ = true;
+  lastCredited_ = currentMoneyReward;
+  MainManager* main = MainManager::Instance();
+  if (MoneyManager* money = main ? main->moneyManager.Get() : nullptr) {
+    money->ChangeCurrentAmount(currentMoneyReward, 0.0f, true);
+  } else {
+    Log::Warning("No money manager: the finish window's " + std::to_string(currentMoneyReward) +
+                 " were not credited");
+  }
+}
+
+void RewardManager::RewardPicked(int num) {
+  rewardChosen = num;
+  choosingReward = false;
+}
+
+void RewardManager::SwitchToContinue() {
+  SetActive(noThanksText.Get(), false);
+  if (TextLabel* tap = tapToContinueText.Get()) {
+    tap->gameObject()->SetActive(true);
+    StartPulse(tap);
+  }
+}
+
+void RewardManager::ItemADProceed(bool adClicked) {
+  itemADOffer = false;
+  SetActive(noThanksADText.Get(), false);
+  adOfferSuccess = adClicked;
+}
+
+void RewardManager::ContinueAD() {
+  itemADOffer = false;
+  adOfferSuccess = false;
+  SetActive(noThanksADText.Get(), false);
+  waiting::RewardedCancelItem();
+}
+
+void RewardManager::Continue() {
+  // One close per window: a second tap during the fade (or a call before the window was shown)
+  // would raise OnContinue twice.
+  if (!shown_ || continuing_) return;
+  continuing_ = true;
+  if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = false;
+  StartSequence(ContinueSequence());
+}
+
+Sequence RewardManager::ContinueSequence() {
+  // An offer taken early can show the continue control before the window has credited its
+  // money; closing waits for that end so nothing the window owes is lost.
+  if (!ended_) co_await WaitUntil([this] { return ended_; });
+  // 1.
+  waiting::DisableADs();
+  Tweens::Fade(mainCanvasGroup.Get(), 0.0f, kCloseFade);
+  co_await WaitForSeconds(kCloseFade);
+  // 2.
+  SetActive(tint.Get(), false);
+  waiting::HideFinishAD();
+  // 3.
+  LevelManager* levels = levelManager.Get();
+  if (!waiting::TutorialCompleted() && levels && levels->currentLevel == kBumperTutorialLevel) {
+    if (levels->currentStage == 1) waiting::StartTutorial("InstallBumper");
+    if (levels->currentStage == 2) waiting::StartTutorial("UpgradeItem");
+  }
+  InventoryManager* inventory = Inventory();
+  if (!StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
+      inventory->GetItemWithID(kMissileItemId)) {
+    waiting::StartTutorial("InstallMissile");
+  }
+  // 4.
+  MainManager* main = MainManager::Instance();
+  if (MoneyManager* money = main ? main->moneyManager.Get() : nullptr) money->VisualUpdate();
+  RestoreGarageScreen();
+  if (CarController* car = main ? main->carController.Get() : nullptr) car->ResetCar();
+  ShowProgressBar();
+  CleanUp();
+  SetShown(false);
+  continuing_ = false;
+  // 5.
+  if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
+    waiting::TryShowInterstitial();
+  }
+  // 6.
+  if (EventManager* events = EventManager::Instance()) {
+    events->ContinueEvent();
+  } else {
+    EventManager::OnContinue.Raise();
+  }
+}
+
+void RewardManager::CleanUp() {
+  if (CanvasGroup* group = moneyGroup.Get()) {
+    group->gameObject()->SetActive(false);
+    group->alpha = 0.0f;
+  }
+  SetActive(progressText.Get(), false);
+  SetActive(noThanksText.Get(), false);
+  if (TextLabel* tap = tapToContinueText.Get()) {
+    Tweens::Kill(tap->transform());
+    tap->transform()->SetLocalScale(Vector3(1.0f));
+    tap->gameObject()->SetActive(false);
+  }
+  if (TextLabel* caption = rewardText.Get()) {
+    Color c = caption->color;
+    c.a = 0.0f;
+    caption->color = c;
+    caption->gameObject()->SetActive(false);
+  }
+  for (Ref<GameObject>& card : itemsTemp) {
+    if (GameObject* c = card.Get()) gameObject()->GetScene()->Destroy(c);
+  }
+  itemsTemp.clear();
+  cardItems_.clear();
+}
+
+void RewardManager::MarkUnlocked(std::string_view itemName) {
+  for (const LockedWeapon& w : kLockedWeapons) {
+    if (itemName == w.itemName) StoredPrefs::SetBool(w.key, true);
+  }
+}
+
+void RewardManager::MultiplyRewardMoney(int newMoney) {
+  ShowMoney(newMoney);
+}
+
+void RewardManager::ShowMoney(int amount) {
+  shownMoney_ = amount;
+  if (TextLabel* label = rewardMoneyText.Get()) label->SetText(std::to_string(amount));
+}
+
+namespace {
+UIManager* Screens() {
+  MainManager* main = MainManager::Instance();
+  return main ? main->uiManager.Get() : nullptr;
+}
+ProgressBar* Bar() {
+  UIManager* ui = Screens();
+  return ui ? ui->progressBar.Get() : nullptr;
+}
+}  // namespace
+
+void RewardManager::CheckProgressMark() {
+  if (ProgressBar* bar = Bar()) bar->CheckMark();
+}
+
+void RewardManager::RestoreGarageScreen() {
+  if (UIManager* ui = Screens()) ui->RestarLevelUI();
+}
+
+void RewardManager::ShowProgressBar() {
+  if (ProgressBar* bar = Bar()) bar->ShowBar();
+}
+
+void RewardManager::SetShown(bool shown) {
+  shown_ = shown;
+  if (UIManager* ui = Screens()) ui->SetFinishShown(shown);
+}
+
+GameObject* RewardManager::ContinueControl() const {
+  for (const Ref<TextLabel>& control : {tapToContinueText, noThanksText}) {
+    if (TextLabel* l = control.Get(); l && l->gameObject()->ActiveInHierarchy())
+      return l->gameObject();
+  }
+  return nullptr;
+}
+
+nlohmann::json RewardManager::Dump() const {
+  if (!shown_) return nullptr;
+  nlohmann::json cards = nlohmann::json::array();
+  for (size_t i = 0; i < itemsTemp.size() && i < cardItems_.size(); ++i) {
+    const GameObject* card = itemsTemp[i].Get();
+    if (card && card->ActiveInHierarchy() && cardItems_[i])
+      cards.push_back(cardItems_[i]->itemName);
+  }
+  const TextLabel* headline = progressText.Get();
+  const bool headlineShown = headline && headline->gameObject()->ActiveInHierarchy();
+  return {{"headline", headlineShown ? headline->Text() : std::string()},
+          {"money", shownMoney_},
+          {"cards", cards},
+          {"choosing", choosingReward},
+          {"canContinue", IsWaitingForContinue() && ContinueControl() != nullptr}};
+}
+
+}  // namespace scrap

@@ -1,0 +1,109 @@
+// The executable's autoplay through three stage ends: it picks the first card of a choice and
+// taps the continue control, and each stage_end line says what the window paid. The stages end
+// through the debug command finish-stage, which raises the stage end as the pit stop does (the
+// car does not reach a pit stop on its own yet).
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "RunExe.h"
+#include "game/core/StoredPrefs.h"
+
+namespace fs = std::filesystem;
+using scrap::test::MakeTempDir;
+using scrap::test::RunScrapline;
+
+namespace {
+
+std::string GetSetting(const std::string& db, const std::string& key) {
+  sqlite3* h = nullptr;
+  std::string value;
+  if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return value;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st) == SQLITE_ROW)
+    value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  return value;
+}
+
+void SetSetting(const std::string& db, const std::string& key, const std::string& value) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "UPDATE settings SET value = ?1 WHERE key = ?2", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+}
+
+std::vector<int32_t> Array(const std::string& db, const std::string& key) {
+  return scrap::StoredPrefs::DecodeIntArray(key, GetSetting(db, key));
+}
+
+TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid) {
+  const std::string data = MakeTempDir("autoplay");
+  const std::string db = data + "/settings.db";
+  // A first run writes the first-run save; then the engine goes on top of the body (slot 33)
+  // and out of the inventory, so the car has what it needs to drive.
+  std::ofstream(data + "/first.txt") << "wait 0.5\nquit\n";
+  ASSERT_EQ(RunScrapline("--headless --seed 1 --script '" + data + "/first.txt' --data-dir '" +
+                         data + "'")
+                .exitCode,
+            0);
+  constexpr int kBlock = 1, kWheel = 2, kEngine = 3;
+  std::vector<int32_t> modules = Array(db, "ModulesInserted");
+  std::vector<int32_t> inventory = Array(db, "InventoryItems");
+  ASSERT_GT(modules.size(), 33u);
+  ASSERT_GT(inventory.size(), static_cast<size_t>(kEngine));
+  modules[33] = kEngine;
+  const std::vector<int32_t> before = inventory;
+  inventory[kEngine] = 0;
+  SetSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
+  SetSetting(db, "InventoryItems", scrap::StoredPrefs::EncodeIntArray(inventory));
+
+  // Autoplay presses start a second after each window; each stage is ended two to three
+  // seconds into it, before the slow car would count as stalled.
+  std::ofstream(data + "/stages.txt")
+      << "wait 2\nfinish-stage\nwait 8.5\nfinish-stage\nwait 9.5\nfinish-stage\nwait 12\n";
+  auto r = RunScrapline("--headless --autoplay --stages 3 --seed 1 --script '" + data +
+                        "/stages.txt' --data-dir '" + data + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> ends;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("event", "") == "stage_end") ends.push_back(j);
+  }
+  ASSERT_EQ(ends.size(), 3u) << r.out;
+  const int rewards[] = {25, 35, 60};  // level 1 as the level generator writes it
+  for (int s = 0; s < 3; ++s) {
+    SCOPED_TRACE(s + 1);
+    EXPECT_EQ(ends[static_cast<size_t>(s)]["result"], "win");
+    EXPECT_EQ(ends[static_cast<size_t>(s)]["level"], 1);
+    EXPECT_EQ(ends[static_cast<size_t>(s)]["stage"], s + 1);
+    EXPECT_EQ(ends[static_cast<size_t>(s)]["reward"], rewards[s]);
+    for (const char* field : {"sim_time", "money"})
+      EXPECT_TRUE(ends[static_cast<size_t>(s)].contains(field)) << field;
+  }
+  // Stage 2 gives a body block; the choice at the end of the level was picked by its first card
+  // (the wheel); the place in the game moved on to level 2.
+  const std::vector<int32_t> after = Array(db, "InventoryItems");
+  ASSERT_GT(after.size(), static_cast<size_t>(kWheel));
+  EXPECT_EQ(after[kBlock], before[kBlock] + 1);
+  EXPECT_EQ(after[kWheel], before[kWheel] + 1);
+  EXPECT_EQ(GetSetting(db, "Level"), "2");
+  fs::remove_all(data);
+}
+
+}  // namespace
