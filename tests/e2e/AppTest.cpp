@@ -223,6 +223,12 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   }
   EXPECT_EQ(ReadSetting(db, "Level"), "3");
   EXPECT_EQ(ReadSetting(db, "Stage"), "1");
+  // Every finish window's money is credited: the balance is the sum of the rewards shown.
+  int rewards = 0;
+  for (const auto& e : ends) rewards += e.value("reward", 0);
+  EXPECT_GT(rewards, 0);
+  EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(rewards));
+  EXPECT_EQ(ends.back()["money"], rewards);
   fs::remove_all(data);
 }
 

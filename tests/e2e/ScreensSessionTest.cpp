@@ -69,3 +69,42 @@ TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole loop with the player's own taps: install the engine, start, drive to the pit stop,
+// the finish window, continue, and start the next stage.
+TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageTwo) {
+  const std::string data = MakeTempDir("finish-loop");
+  const auto [x, y] = StartButtonPoint();
+  const std::string start = "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  // The continue control stands 520 below the middle of the 1080 x 1920 frame.
+  const std::string tapContinue = "tap 540 440\n";
+  std::ofstream(data + "/s.txt") << "wait 2.5\ndrag-item 3 slot 33\nwait 0.5\n"
+                                 << start << "wait 16\ndump\n"
+                                 << tapContinue << "wait 2.5\ndump\n"
+                                 << start << "wait 1\ndump\nquit\n";
+  auto r =
+      RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data + "'");
+  fs::remove_all(data);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> dumps = Dumps(r.out);
+  ASSERT_EQ(dumps.size(), 3u) << r.out;
+  const nlohmann::json& window = dumps[0];
+  EXPECT_EQ(window["screen"], "finish");
+  ASSERT_TRUE(window["finishWindow"].is_object()) << window.dump();
+  EXPECT_EQ(window["finishWindow"]["headline"], "CHECKPOINT REACHED!");
+  EXPECT_GT(window["finishWindow"]["money"].get<int>(), 0);
+  EXPECT_TRUE(window["finishWindow"]["canContinue"]);
+  EXPECT_EQ(window["stage"], 2) << "the level manager has moved on to the next stage";
+  const nlohmann::json& garage = dumps[1];
+  EXPECT_EQ(garage["screen"], "garage");
+  EXPECT_TRUE(garage["finishWindow"].is_null());
+  EXPECT_EQ(garage["money"], window["finishWindow"]["money"]) << "credited on the way";
+  const nlohmann::json& play = dumps[2];
+  EXPECT_EQ(play["screen"], "play");
+  EXPECT_EQ(play["stage"], 2);
+  EXPECT_TRUE(play["car"]["isMoving"]);
+}
+
+}  // namespace
