@@ -90,6 +90,8 @@ int RunApp(int argc, char** argv) {
     std::unique_ptr<GameWindow> window;
     try {
       GameServices::Install(scene, library, dataDir);
+      // Headless shows nothing: the canvases lay out and take taps but write no quads or text.
+      CanvasSystem::Get(scene).drawOverlay = !options.headless;
       library.ValidateAll(scene);
       if (!options.headless) {
         WindowOptions windowOptions;

@@ -29,15 +29,21 @@ void RenderWorld::OnAnimate(float deltaTime) {
 void RenderWorld::OnCameras(float) {
   double now = scene_ ? scene_->Clock().gameTime : 0.0;
   for (TrailRenderer* t : trails) t->Sample(now);
+  // Headless, nothing draws: visibility is answered on demand (Renderer::IsVisible).
+  if (!DrawsFrames()) return;
   // Each camera's matrices once per frame, not once per renderer.
   views_.clear();
-  for (Camera* c : cameras) views_.push_back({c, c->ViewProjectionMatrix()});
+  for (Camera* c : cameras) {
+    if (c->IsActiveAndEnabled()) views_.push_back({c, c->ViewProjectionMatrix()});
+  }
   for (Renderer* r : renderers) r->SetVisible(VisibleTo(*r, views_));
 }
 
 bool RenderWorld::ComputeVisible(const Renderer& renderer) const {
   std::vector<CameraView> views;
-  for (Camera* c : cameras) views.push_back({c, c->ViewProjectionMatrix()});
+  for (Camera* c : cameras) {
+    if (c->IsActiveAndEnabled()) views.push_back({c, c->ViewProjectionMatrix()});
+  }
   return VisibleTo(renderer, views);
 }
 

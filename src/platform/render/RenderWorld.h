@@ -55,6 +55,8 @@ class RenderWorld : public Subsystem {
 
   /// Visibility for one renderer against the enabled cameras now.
   bool ComputeVisible(const Renderer& renderer) const;
+  /// A window draws this scene's frames (the visibility pass runs every camera phase).
+  bool DrawsFrames() const { return icons != nullptr; }
 
   template <class T>
   static void AddTo(std::vector<T*>& list, T* item) {

@@ -26,6 +26,13 @@ bool PointsBounds(const std::vector<Vector3>& points, float pad, Vector3& min, V
 }
 }  // namespace
 
+bool Renderer::IsVisible() const {
+  Scene* scene = gameObject()->GetScene();
+  RenderWorld* world = scene ? scene->GetSubsystem<RenderWorld>() : nullptr;
+  if (world && !world->DrawsFrames()) return IsActiveAndEnabled() && world->ComputeVisible(*this);
+  return visible_;
+}
+
 void Renderer::Load(ContentReader& reader) {
   std::shared_ptr<Material> single;
   if (reader.Read("material", single)) sharedMaterials = {single};

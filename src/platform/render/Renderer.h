@@ -29,8 +29,9 @@ class Renderer : public Component {
   /// changing it leaves other renderers alone.
   Material* GetMaterial(int index = 0);
 
-  /// Seen by some enabled camera in the last camera phase.
-  bool IsVisible() const { return visible_; }
+  /// Seen by some enabled camera in the last camera phase. Without a window nothing is drawn
+  /// and the camera phase skips the pass: the answer is worked out now instead.
+  bool IsVisible() const;
   /// Axis-aligned world bounds; false when there is nothing to draw.
   virtual bool WorldBounds(Vector3& min, Vector3& max) const = 0;
 

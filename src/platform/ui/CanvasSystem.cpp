@@ -189,6 +189,7 @@ void CanvasSystem::Draw(Overlay2D& overlay) {
 
 void CanvasSystem::OnRender() {
   Refresh();
+  if (!drawOverlay) return;
   if (auto* overlay = scene_.GetSubsystem<Overlay2D>()) Draw(*overlay);
 }
 

@@ -29,6 +29,10 @@ class CanvasSystem : public Subsystem {
 
   /// The scene's canvas system, added on first use.
   static CanvasSystem& Get(Scene& scene);
+  /// Whether the canvases write their quads and text into the overlay draw list each frame.
+  /// Layout and pointer hits run either way; a headless runner, which shows nothing, turns the
+  /// drawing off.
+  bool drawOverlay = true;
   /// Adds the canvas and event systems and the overlay draw list up front. Runners call it when
   /// they build the scene, so no subsystem is added later from inside a frame hook.
   static void Install(Scene& scene);
