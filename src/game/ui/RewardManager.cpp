@@ -67,6 +67,13 @@ void DisableADs() {}
 void HideFinishAD() {}
 /// AdManager.RewardedCancelItem(): the player declined the bonus-item offer.
 void RewardedCancelItem() {}
+/// The upgrade step's first act is unlocking the upgrade menu; until the tutorial exists the
+/// menu unlocks where that step would start, so upgrades reach normal play.
+void UnlockUpgradesInPlaceOfTheUpgradeStep() {
+  MainManager* main = MainManager::Instance();
+  UIManager* ui = main ? main->uiManager.Get() : nullptr;
+  if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
+}
 }  // namespace waiting
 
 InventoryManager* Inventory() {
@@ -526,6 +533,8 @@ Sequence RewardManager::ContinueSequence() {
     if (levels->currentStage == 1) waiting::StartTutorial("InstallBumper");
     if (levels->currentStage == 2) waiting::StartTutorial("UpgradeItem");
   }
+  if (levels && levels->currentLevel == kBumperTutorialLevel && levels->currentStage == 2)
+    waiting::UnlockUpgradesInPlaceOfTheUpgradeStep();
   InventoryManager* inventory = Inventory();
   if (!StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
       inventory->GetItemWithID(kMissileItemId)) {

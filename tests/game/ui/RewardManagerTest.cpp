@@ -20,6 +20,7 @@
 #include "game/ui/CrateBonus.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/RewardManager.h"
+#include "game/ui/UIManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
@@ -493,6 +494,29 @@ TEST_F(RewardManagerTest, ASecondStageEndDuringAWindowPaysTheFirstAndShowsTheSec
   EXPECT_TRUE(w.Cards().empty()) << "the first window's cards are gone";
   w.TapContinue();
   EXPECT_EQ(w.continued->count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RewardManagerTest, ContinuingIntoLevelTwoStageTwoUnlocksTheUpgradeMenu) {
+  struct Case {
+    int level, stage;  // the stage finished
+    bool unlocks;
+  };
+  for (const Case& c : {Case{2, 1, true}, Case{1, 1, false}, Case{2, 2, false}}) {
+    SCOPED_TRACE(std::to_string(c.level) + "-" + std::to_string(c.stage));
+    FinishWorld w(library, Fresh(), c.level, c.stage);
+    Reward r;
+    r.money = 5;
+    w.Finish(r);
+    w.RunWindow();
+    EXPECT_FALSE(StoredPrefs::GetBool("UpgradesUnlocked")) << "not before continuing";
+    w.TapContinue();
+    EXPECT_EQ(StoredPrefs::GetBool("UpgradesUnlocked"), c.unlocks);
+    EXPECT_EQ(MainManager::Instance()->uiManager->upgradesShown, c.unlocks);
+  }
 }
 
 }  // namespace
