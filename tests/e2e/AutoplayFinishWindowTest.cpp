@@ -61,7 +61,7 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
                          data + "'")
                 .exitCode,
             0);
-  constexpr int kBlock = 1, kWheel = 2, kEngine = 3;
+  constexpr int kBlock = 1, kEngine = 3, kBumper = 32;
   std::vector<int32_t> modules = Array(db, "ModulesInserted");
   std::vector<int32_t> inventory = Array(db, "InventoryItems");
   ASSERT_GT(modules.size(), 33u);
@@ -96,12 +96,12 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
     for (const char* field : {"sim_time", "money"})
       EXPECT_TRUE(ends[static_cast<size_t>(s)].contains(field)) << field;
   }
-  // Stage 2 gives a body block; the choice at the end of the level was picked by its first card
-  // (the wheel); the place in the game moved on to level 2.
+  // Stage 2 gives a body block, the end of the level a bumper; the place in the game moved on
+  // to level 2.
   const std::vector<int32_t> after = Array(db, "InventoryItems");
-  ASSERT_GT(after.size(), static_cast<size_t>(kWheel));
+  ASSERT_GT(after.size(), static_cast<size_t>(kBumper));
   EXPECT_EQ(after[kBlock], before[kBlock] + 1);
-  EXPECT_EQ(after[kWheel], before[kWheel] + 1);
+  EXPECT_EQ(after[kBumper], before[kBumper] + 1);
   EXPECT_EQ(GetSetting(db, "Level"), "2");
   fs::remove_all(data);
 }
