@@ -5,12 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "RunExe.h"
+#include "SavedSettings.h"
 #include "game/core/StoredPrefs.h"
 
 namespace fs = std::filesystem;
@@ -166,32 +165,8 @@ TEST(AutoplayTest, StagesNeedsAPositiveCount) {
 
 namespace {
 
-std::string ReadSetting(const std::string& db, const std::string& key) {
-  sqlite3* h = nullptr;
-  std::string value;
-  if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return value;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(h);
-  return value;
-}
-
-void WriteSetting(const std::string& db, const std::string& key, const std::string& value) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "UPDATE settings SET value = ?1 WHERE key = ?2", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, value.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-  sqlite3_finalize(st);
-  sqlite3_close(h);
-}
+using scrap::test::ReadSetting;
+using scrap::test::WriteSetting;
 
 TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   std::string data = scrap::test::MakeTempDir("autoplay-engine");

@@ -4,8 +4,6 @@
 // car does not reach a pit stop on its own yet).
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "RunExe.h"
+#include "SavedSettings.h"
 #include "game/core/StoredPrefs.h"
 
 namespace fs = std::filesystem;
@@ -21,34 +20,11 @@ using scrap::test::RunScrapline;
 
 namespace {
 
-std::string GetSetting(const std::string& db, const std::string& key) {
-  sqlite3* h = nullptr;
-  std::string value;
-  if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return value;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(st) == SQLITE_ROW)
-    value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close(h);
-  return value;
-}
-
-void SetSetting(const std::string& db, const std::string& key, const std::string& value) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "UPDATE settings SET value = ?1 WHERE key = ?2", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, value.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-  sqlite3_finalize(st);
-  sqlite3_close(h);
-}
+using scrap::test::ReadSetting;
+using scrap::test::WriteSetting;
 
 std::vector<int32_t> Array(const std::string& db, const std::string& key) {
-  return scrap::StoredPrefs::DecodeIntArray(key, GetSetting(db, key));
+  return scrap::StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
 }
 
 TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid) {
@@ -69,8 +45,8 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
   modules[33] = kEngine;
   const std::vector<int32_t> before = inventory;
   inventory[kEngine] = 0;
-  SetSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
-  SetSetting(db, "InventoryItems", scrap::StoredPrefs::EncodeIntArray(inventory));
+  WriteSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
+  WriteSetting(db, "InventoryItems", scrap::StoredPrefs::EncodeIntArray(inventory));
 
   // Autoplay presses start a second after each window; each stage is ended two to three
   // seconds into it, before the slow car would count as stalled.
@@ -102,7 +78,7 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
   ASSERT_GT(after.size(), static_cast<size_t>(kBumper));
   EXPECT_EQ(after[kBlock], before[kBlock] + 1);
   EXPECT_EQ(after[kBumper], before[kBumper] + 1);
-  EXPECT_EQ(GetSetting(db, "Level"), "2");
+  EXPECT_EQ(ReadSetting(db, "Level"), "2");
   fs::remove_all(data);
 }
 

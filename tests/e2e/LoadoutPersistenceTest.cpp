@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "RunExe.h"
+#include "SavedSettings.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -26,18 +27,6 @@ nlohmann::json GarageAfterOneSecond(const std::string& data, std::string* err = 
   std::string line;
   std::getline(lines, line);
   return nlohmann::json::parse(line, nullptr, false);
-}
-
-void SetSetting(const std::string& db, const std::string& key, const std::string& value) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "UPDATE settings SET value = ?1 WHERE key = ?2", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, value.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-  sqlite3_finalize(st);
-  sqlite3_close(h);
 }
 
 class LoadoutPersistenceTest : public ::testing::Test {
@@ -70,7 +59,7 @@ TEST_F(LoadoutPersistenceTest, CorruptLoadoutLoadsEmptyAndKeepsTheRestOfTheSave)
   for (Case c : {Case{"%%%not base64%%%", "is not valid Base64"},
                  Case{"AgEAAAA=", "ModulesInserted is not a Int32 array"},
                  Case{"AQEAAA==", "Corrupt preference file for ModulesInserted"}}) {
-    SetSetting(db, "ModulesInserted", c.text);
+    scrap::test::WriteSetting(db, "ModulesInserted", c.text);
     std::string err;
     nlohmann::json after = GarageAfterOneSecond(data, &err);
     EXPECT_NE(err.find(c.log), std::string::npos) << err;

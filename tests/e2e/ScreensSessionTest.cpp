@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunExe.h"
+#include "SavedSettings.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -32,15 +33,6 @@ std::pair<float, float> StartButtonPoint() {
   return {540.0f, 60.0f};
 }
 
-std::vector<nlohmann::json> Dumps(const std::string& out) {
-  std::vector<nlohmann::json> dumps;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] == '{') dumps.push_back(nlohmann::json::parse(line));
-  }
-  return dumps;
-}
-
 TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
   const std::string data = MakeTempDir("screens");
   const auto [x, y] = StartButtonPoint();
@@ -54,7 +46,7 @@ TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
   auto r =
       RunScrapline("--headless --seed 3 --script '" + data + "/s.txt' --data-dir '" + data + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<nlohmann::json> dumps = Dumps(r.out);
+  std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
   ASSERT_EQ(dumps.size(), 4u) << r.out;
   EXPECT_EQ(dumps[0]["screen"], "garage") << "a tap before the button is there does nothing";
   EXPECT_EQ(dumps[1]["screen"], "garage");
@@ -88,7 +80,7 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
       RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data + "'");
   fs::remove_all(data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<nlohmann::json> dumps = Dumps(r.out);
+  std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
   ASSERT_EQ(dumps.size(), 3u) << r.out;
   const nlohmann::json& window = dumps[0];
   EXPECT_EQ(window["screen"], "finish");

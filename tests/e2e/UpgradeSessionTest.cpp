@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunExe.h"
+#include "SavedSettings.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kWheel = 2, kEngine = 3, kEngine2 = 8;
 constexpr int kEngineSlot = 33;  // above the body block on slot 23
-
-std::vector<nlohmann::json> Dumps(const std::string& out) {
-  std::vector<nlohmann::json> dumps;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] == '{') dumps.push_back(nlohmann::json::parse(line));
-  }
-  return dumps;
-}
 
 nlohmann::json ModuleOn(const nlohmann::json& dump, int slot) {
   for (const auto& m : dump.at("garage").at("modules")) {
@@ -78,7 +70,7 @@ TEST_F(UpgradeSessionTest, BuildUpgradeAndComeBackToTheSameGarage) {
           "dump\n"
           "quit\n");
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  std::vector<nlohmann::json> d = Dumps(first.out);
+  std::vector<nlohmann::json> d = scrap::test::JsonLines(first.out);
   ASSERT_EQ(d.size(), 3u) << first.out;
 
   // The engine from the inventory sits on its slot and powers the car.
@@ -113,7 +105,7 @@ TEST_F(UpgradeSessionTest, BuildUpgradeAndComeBackToTheSameGarage) {
 
   auto second = Run("wait 0.5\ndump\nquit\n");
   ASSERT_EQ(second.exitCode, 0) << second.err;
-  std::vector<nlohmann::json> again = Dumps(second.out);
+  std::vector<nlohmann::json> again = scrap::test::JsonLines(second.out);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0]["money"], 350);
   EXPECT_EQ(again[0]["moneyShown"], 350);
@@ -129,7 +121,7 @@ TEST_F(UpgradeSessionTest, PressMoveAndReleaseDragByHand) {
       Run("wait 0.5\npress 324 220\nmove 340 400\nmove 384 712\nrelease 384 712\nwait 0.3\n"
           "dump\nquit\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<nlohmann::json> d = Dumps(r.out);
+  std::vector<nlohmann::json> d = scrap::test::JsonLines(r.out);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(ModuleOn(d[0], kEngineSlot).value("main", 0), kEngine);
   EXPECT_EQ(CountOf(d[0], kEngine), 0);

@@ -122,48 +122,34 @@ int Play(Scene& scene, const Vector2& from, const Vector2& to) {
 
 std::vector<int> GarageDragCommands::Add(SlotManager* manager) {
   Ref<SlotManager> ref = manager;
-  std::vector<int> ids;
-  ids.push_back(ScriptHooks::AddCommand("drag-item", [ref](const Args& a, std::string& error) {
-    const char* usage = "usage: drag-item ID slot N, or drag-item ID upgrade";
-    SlotManager* slots = ref.Get();
-    if (!slots) {
-      error = "no garage in the scene";
-      return -1;
-    }
-    if (a.size() < 2) {
-      error = usage;
-      return -1;
-    }
-    Point to = Target(*slots, a, false);
-    if (to.error == "bad target") to.error = usage;
-    Point from = Entry(a[0]);
-    if (!from.error.empty() || !to.error.empty()) {
-      error = from.error.empty() ? to.error : from.error;
-      return -1;
-    }
-    return Play(*slots->gameObject()->GetScene(), from.at, to.at);
-  }));
-  ids.push_back(ScriptHooks::AddCommand("drag-slot", [ref](const Args& a, std::string& error) {
-    const char* usage = "usage: drag-slot N slot M, drag-slot N inventory, or drag-slot N upgrade";
-    SlotManager* slots = ref.Get();
-    if (!slots) {
-      error = "no garage in the scene";
-      return -1;
-    }
-    if (a.size() < 2) {
-      error = usage;
-      return -1;
-    }
-    Point to = Target(*slots, a, true);
-    if (to.error == "bad target") to.error = usage;
-    Point from = SlotModule(*slots, a[0]);
-    if (!from.error.empty() || !to.error.empty()) {
-      error = from.error.empty() ? to.error : from.error;
-      return -1;
-    }
-    return Play(*slots->gameObject()->GetScene(), from.at, to.at);
-  }));
-  return ids;
+  // Both drags: check the garage and the arguments, find both ends, then play the gesture.
+  auto command = [ref](const char* usage, bool fromSlot) {
+    return [ref, usage, fromSlot](const Args& a, std::string& error) {
+      SlotManager* slots = ref.Get();
+      if (!slots) {
+        error = "no garage in the scene";
+        return -1;
+      }
+      if (a.size() < 2) {
+        error = usage;
+        return -1;
+      }
+      Point to = Target(*slots, a, fromSlot);
+      if (to.error == "bad target") to.error = usage;
+      Point from = fromSlot ? SlotModule(*slots, a[0]) : Entry(a[0]);
+      if (!from.error.empty() || !to.error.empty()) {
+        error = from.error.empty() ? to.error : from.error;
+        return -1;
+      }
+      return Play(*slots->gameObject()->GetScene(), from.at, to.at);
+    };
+  };
+  return {ScriptHooks::AddCommand(
+              "drag-item", command("usage: drag-item ID slot N, or drag-item ID upgrade", false)),
+          ScriptHooks::AddCommand(
+              "drag-slot",
+              command("usage: drag-slot N slot M, drag-slot N inventory, or drag-slot N upgrade",
+                      true))};
 }
 
 }  // namespace scrap

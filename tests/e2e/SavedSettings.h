@@ -1,0 +1,19 @@
+// Reading and writing a data folder's settings.db between runs of the executable, and the JSON
+// lines a run printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace scrap::test {
+
+/// The stored text of key ("" when missing or the file does not open).
+std::string ReadSetting(const std::string& db, const std::string& key);
+/// Replaces the stored text of an existing key; a gtest failure when that does not work.
+void WriteSetting(const std::string& db, const std::string& key, const std::string& value);
+/// Every output line that starts with '{', parsed.
+std::vector<nlohmann::json> JsonLines(const std::string& out);
+
+}  // namespace scrap::test
