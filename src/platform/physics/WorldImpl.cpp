@@ -697,6 +697,16 @@ void WorldImpl::BuildJoint(JointState* j) {
   BodyState* b = other ? other->state_ : nullptr;
   if (a->compoundDirty) RebuildCompound(a);
   if (b && b->compoundDirty) RebuildCompound(b);
+  // A body game code has just placed (a car put back at its checkpoint while a wheel comes
+  // back) must be measured where it now stands, not where the last step left it: a joint
+  // measured across the jump would drag the two together again.
+  for (BodyState* s : {a, b}) {
+    if (!s) continue;
+    Vector3 p;
+    Quaternion q;
+    ObjectPose(s->rb->transform(), p, q);
+    TeleportIfPlaced(s, p, q);
+  }
   Vector3 pa = a->currPos;
   Quaternion qa = a->currRot;
   if (fj->autoConfigure_ && !fj->measured_) {
@@ -765,6 +775,20 @@ void WorldImpl::Flush() {
   }
 }
 
+bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q) {
+  if (p == b->writtenPos && q == b->writtenRot) return false;
+  // Game code placed the object: teleport, keeping the velocity.
+  btRigidBody* body = b->body.get();
+  btTransform w = BodyWorld(*b, p, q);
+  body->setWorldTransform(w);
+  body->setInterpolationWorldTransform(w);
+  if (!b->rb->isKinematic_) body->activate(true);
+  b->prevPos = b->currPos = b->writtenPos = p;
+  b->prevRot = b->currRot = b->writtenRot = q;
+  world.updateSingleAabb(body);
+  return true;
+}
+
 void WorldImpl::SyncBodyIn(BodyState* b) {
   Rigidbody* rb = b->rb;
   btRigidBody* body = b->body.get();
@@ -782,16 +806,7 @@ void WorldImpl::SyncBodyIn(BodyState* b) {
     RelativePose(cs->collider->transform(), t, rootScale, cp, cq, cscale);
     changed = cp != cs->pos || cq != cs->rot || cscale != cs->scale;
   }
-  if (p != b->writtenPos || q != b->writtenRot) {
-    // Game code placed the object: teleport, keeping the velocity.
-    btTransform w = BodyWorld(*b, p, q);
-    body->setWorldTransform(w);
-    body->setInterpolationWorldTransform(w);
-    if (!rb->isKinematic_) body->activate(true);
-    b->prevPos = b->currPos = b->writtenPos = p;
-    b->prevRot = b->currRot = b->writtenRot = q;
-    world.updateSingleAabb(body);
-  }
+  TeleportIfPlaced(b, p, q);
   if (changed) RebuildCompound(b);
   if (b->flagsDirty) ApplyBodyFlags(b);
   if (b->hasMovePos || b->hasMoveRot) {

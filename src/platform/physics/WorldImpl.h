@@ -207,6 +207,9 @@ struct WorldImpl {
   void RemoveRecordFromWorld(BodyRecord* r);
   void SyncStandalone(BodyRecord* r, bool force);
   void SyncBodyIn(BodyState* b);
+  /// Moves the simulated body to a pose game code gave its object; false when it was already
+  /// there.
+  bool TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q);
   void WriteBack(BodyState* b, float alpha);
   void BuildJoint(JointState* j);
   void DropJoint(JointState* j);

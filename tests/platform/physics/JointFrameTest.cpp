@@ -18,5 +18,23 @@ TEST_F(PhysicsTest, AJointHoldsItsAnchorWhenTheConnectedBodysCentreOfMassMoves) 
   EXPECT_NEAR(glm::length(local - Vector3(1.2f, -0.4f, 0)), 0.0f, 0.05f);
 }
 
+// A car put back at its checkpoint in the frame a destroyed wheel comes back: the joint must be
+// measured where the car now stands, or it drags the car back across the jump.
+TEST_F(PhysicsTest, AJointRebuiltInTheFrameItsBodyWasPlacedMeasuresTheNewPlace) {
+  JointedWheel j = CarWithJointedWheel();
+  j.wheel->transform()->SetParent(j.car->transform(), true);
+  Steps(30);
+  const Vector3 held = WheelInCar(j);
+  j.wheel->SetActive(false);
+  Steps(2);
+  j.car->transform()->SetPosition({0, 1, -12});
+  j.car->transform()->SetRotation(Quaternion(1, 0, 0, 0));
+  j.wheel->SetActive(true);
+  Steps(30);
+  EXPECT_NEAR(glm::length(WheelInCar(j) - held), 0.0f, 0.05f);
+  EXPECT_NEAR(j.car->transform()->Position().z, -12.0f, 0.2f) << "not dragged back";
+  EXPECT_LT(glm::length(j.carRb->Velocity()), 1.0f);
+}
+
 }  // namespace
 }  // namespace scrap::test
