@@ -30,12 +30,14 @@ void PitStop::Load(ContentReader& r) {
   r.Read("magnetForce", magnetForce);
   r.Read("torqueForce", torqueForce);
   r.Read("flagRenderer", flagRenderer);
+  r.Read("apron", apron);
 }
 
 void PitStop::Awake() {
   finishCollider = gameObject()->GetComponent<Collider>();
   if (Collider* c = finishCollider.Get()) c->SetEnabled(true);
   if (Renderer* flag = flagRenderer.Get()) flag->gameObject()->SetActive(true);
+  if (GameObject* a = apron.Get()) a->SetActive(false);
 }
 
 void PitStop::OnDisable() {
@@ -66,6 +68,7 @@ void PitStop::Init(bool initial) {
     subscribed_ = true;
   }
   if (Collider* c = finishCollider.Get()) c->SetEnabled(false);
+  if (GameObject* a = apron.Get()) a->SetActive(true);
   if (Renderer* flag = flagRenderer.Get()) {
     if (initial) {
       flag->gameObject()->SetActive(false);

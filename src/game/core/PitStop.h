@@ -24,6 +24,10 @@ class PitStop : public Component {
   Ref<Collider> finishCollider;
   /// The finish flag; its material fades through "_Transparency".
   Ref<Renderer> flagRenderer;
+  /// Optional road behind the pit stop for the waiting car, switched on only once this stage
+  /// is current: while the car is still arriving it would stand out of a road that dips just
+  /// before the pit stop.
+  Ref<GameObject> apron;
 
   void Load(ContentReader& reader) override;
   void Awake() override;

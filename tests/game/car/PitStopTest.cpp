@@ -55,6 +55,7 @@ class PitStopTest : public ::testing::Test, public CarFixture {
     p->flagRenderer = r;
     GameObject* fx = scene.CreateStaged("Levitate", go->transform());
     p->levitatFX = fx->AddComponent<ParticleSystem>();
+    p->apron = scene.CreateStaged("Apron", go->transform());
     stage->pitStop = p;
     scene.Activate(stageObject);
     p->levitatFX->Stop();
@@ -116,9 +117,11 @@ TEST_F(PitStopTest, OneArrivalEndsTheStageOnceAndTheCarIsHeldAtTheCheckpoint) {
   BuildCar(true);
   levelManager->checkPoint->SetPosition({0, 2.26f, 20});
   Step(25);
+  EXPECT_FALSE(stop->apron->ActiveSelf()) << "no apron stands in the way of an arriving car";
   EventManager::OnLevelStart.Raise();
   Step(150);
   EXPECT_EQ(flow->count, 1);
+  EXPECT_TRUE(stop->apron->ActiveSelf()) << "the waiting car's apron, once the stage is current";
   EXPECT_FALSE(stop->finishCollider->Enabled());
   EXPECT_TRUE(stop->carParkMode);
   Step(100);
