@@ -14,7 +14,7 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(ProgressBar);
 
 namespace {
-constexpr float kStageShare = 0.33f;  // each stage's start on the bar, as the design rounds it
+constexpr float kStageShare = 0.33f;  // each stage's start on the bar, rounded (not a third)
 constexpr float kStages = 3.0f;
 constexpr float kBarFadeTime = 0.5f;
 constexpr float kMarkColorTime = 0.5f;

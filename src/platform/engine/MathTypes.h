@@ -1,4 +1,4 @@
-// Vector, quaternion and colour types of the game, with the rotation helpers the design uses.
+// Vector, quaternion and colour types of the game, with the rotation helpers the game uses.
 #pragma once
 
 #include <glm/glm.hpp>
