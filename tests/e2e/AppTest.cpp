@@ -168,18 +168,24 @@ namespace {
 using scrap::test::ReadSetting;
 using scrap::test::WriteSetting;
 
-TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
-  std::string data = scrap::test::MakeTempDir("autoplay-engine");
+// A fresh data folder whose saved car carries the first engine (the first-run car has none),
+// on the block left of the cabin.
+void FreshDataWithAnEngine(const std::string& data) {
   const std::string db = data + "/settings.db";
   ASSERT_EQ(scrap::test::RunScrapline("--headless --seconds 1 --data-dir '" + data + "'").exitCode,
             0);
-  // The first-run car has no engine: put one on the block left of the cabin.
   std::vector<int32_t> modules =
       scrap::StoredPrefs::DecodeIntArray("ModulesInserted", ReadSetting(db, "ModulesInserted"));
   ASSERT_GT(modules.size(), 33u);
   ASSERT_EQ(modules[23], 1) << "a body block carries the engine";
   modules[33] = 3;  // Engine_1
   WriteSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
+}
+
+TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
+  std::string data = scrap::test::MakeTempDir("autoplay-engine");
+  const std::string db = data + "/settings.db";
+  FreshDataWithAnEngine(data);
 
   auto r = scrap::test::RunScrapline("--headless --autoplay --stages 6 --seed 1 --data-dir '" +
                                      data + "'");
@@ -204,6 +210,27 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   EXPECT_GT(rewards, 0);
   EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(rewards));
   EXPECT_EQ(ends.back()["money"], rewards);
+  fs::remove_all(data);
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-made levels' hills, their pit stops and the first generated level, with another
+// seed: every stage is won (a stage end at a level's first pit stop, the apron, the world shift
+// and the generated track all lie on the way).
+TEST(AutoplayTest, TheFirstEngineCarriesTheCarIntoTheGeneratedLevels) {
+  std::string data = scrap::test::MakeTempDir("autoplay-long");
+  FreshDataWithAnEngine(data);
+  auto r = scrap::test::RunScrapline("--headless --autoplay --stages 18 --seed 2 --data-dir '" +
+                                     data + "'");
+  const std::string db = data + "/settings.db";
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
+  ASSERT_EQ(ends.size(), 18u) << r.out;
+  for (const auto& e : ends) EXPECT_EQ(e["result"], "win") << e.dump();
+  EXPECT_EQ(ReadSetting(db, "Level"), "7");
   fs::remove_all(data);
 }
 
