@@ -97,17 +97,7 @@ TEST(CarContentSingleTest, EnginesOfTwoTechLevels) {
   EXPECT_EQ(e2->GetComponent<CarPart>()->partType, PartType::Engine);
 }
 
-class CarDriveTest : public ::testing::Test, public CarFixture {
- protected:
-  EventCounter* dead = nullptr;
-  void SetUp() override {
-    dead = scene.CreateObject("Counter")->AddComponent<EventCounter>();
-    EventManager::OnPlayerDead += GameAction::Bind(dead, &EventCounter::Count);
-  }
-  void TearDown() override {
-    EventManager::OnPlayerDead -= GameAction::Bind(dead, &EventCounter::Count);
-  }
-};
+using CarDriveTest = DeathCountingCarTest;
 
 TEST_F(CarDriveTest, ACarWithEnginesDrivesForwardAlongTheRoad) {
   BuildCar(true);

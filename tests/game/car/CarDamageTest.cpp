@@ -15,15 +15,10 @@ namespace {
 
 // The fixture car (wheels 2 and 7, body blocks 12 13 16 17, cabin core 14-15, Engine_1 on 22,
 // Engine_2 on 27) settled on the road, with a counter on OnPlayerDead.
-class CarDamageTest : public ::testing::Test, public CarFixture {
+class CarDamageTest : public DeathCountingCarTest {
  protected:
-  EventCounter* dead = nullptr;
-  void SetUp() override {
-    dead = scene.CreateObject("Counter")->AddComponent<EventCounter>();
-    EventManager::OnPlayerDead += GameAction::Bind(dead, &EventCounter::Count);
-  }
   void TearDown() override {
-    EventManager::OnPlayerDead -= GameAction::Bind(dead, &EventCounter::Count);
+    DeathCountingCarTest::TearDown();
     CarPart::onWeaponDestroyed = nullptr;
     CarPart::onUtilityDestroyed = nullptr;
   }

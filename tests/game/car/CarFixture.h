@@ -2,6 +2,8 @@
 // to install car modules and step the game at the physics rate.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -83,6 +85,19 @@ class CarFixture : public GarageFixture {
   CarController* controller = nullptr;
   CarBuilder* builder = nullptr;
   Rigidbody* body = nullptr;
+};
+
+/// The car fixture as a test, counting the raises of OnPlayerDead.
+class DeathCountingCarTest : public ::testing::Test, public CarFixture {
+ protected:
+  EventCounter* dead = nullptr;
+  void SetUp() override {
+    dead = scene.CreateObject("Counter")->AddComponent<EventCounter>();
+    EventManager::OnPlayerDead += GameAction::Bind(dead, &EventCounter::Count);
+  }
+  void TearDown() override {
+    EventManager::OnPlayerDead -= GameAction::Bind(dead, &EventCounter::Count);
+  }
 };
 
 }  // namespace scrap::test
