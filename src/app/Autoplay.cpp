@@ -63,10 +63,7 @@ class AutoplayDriver : public Component {
  private:
   static constexpr double kPause = 1.0;  // seconds a player takes at each stop
 
-  static RewardManager* Window() {
-    MainManager* main = MainManager::Instance();
-    return main ? main->rewardManager.Get() : nullptr;
-  }
+  static RewardManager* Window() { return MainManager::Find(&MainManager::rewardManager); }
   // Taps go through the event system as a finger's would; each waits a moment first.
   void PlayFinishWindow(RewardManager& window) {
     UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
@@ -93,10 +90,7 @@ class AutoplayDriver : public Component {
     finger.Tap(control);
     waitUntil_ = now + kPause;
   }
-  static LevelManager* Levels() {
-    MainManager* main = MainManager::Instance();
-    return main ? main->levelManager.Get() : nullptr;
-  }
+  static LevelManager* Levels() { return MainManager::Find(&MainManager::levelManager); }
   void Started() {
     if (LevelManager* levels = Levels()) {
       level_ = levels->currentLevel;
@@ -120,8 +114,7 @@ class AutoplayDriver : public Component {
   }
   void Report(const char* result, int reward) {
     waitUntil_ = Time::GameTimeExact() + kPause;
-    MainManager* main = MainManager::Instance();
-    MoneyManager* money = main ? main->moneyManager.Get() : nullptr;
+    MoneyManager* money = MainManager::Find(&MainManager::moneyManager);
     nlohmann::json line = {{"event", "stage_end"}, {"level", level_},
                            {"stage", stage_},      {"result", result},
                            {"sim_time", endTime_}, {"money", money ? money->moneyCount : 0},

@@ -119,8 +119,7 @@ void CameraManager::ShakeCam(float intensity, float duration) {
 }
 
 void CameraShaker::Shake(float intensity, float duration) {
-  MainManager* main = MainManager::Instance();
-  if (CameraManager* cams = main ? main->camManager.Get() : nullptr)
+  if (CameraManager* cams = MainManager::Find(&MainManager::camManager))
     cams->ShakeCam(intensity, duration);
 }
 

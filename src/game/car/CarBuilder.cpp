@@ -27,8 +27,7 @@ void CarBuilder::Awake() {
 
 CarController* CarBuilder::Car() {
   if (auto* own = gameObject()->GetComponent<CarController>()) return own;
-  MainManager* main = MainManager::Instance();
-  return main ? main->carController.Get() : nullptr;
+  return MainManager::Find(&MainManager::carController);
 }
 
 GameObject* CarBuilder::PlaceModule(Module* module, Slot* slot, bool initial) {

@@ -35,8 +35,7 @@ CarPart* PartOf(const Module* module) {
 }
 
 Slot* SlotByNumber(int n) {
-  MainManager* main = MainManager::Instance();
-  SlotManager* slots = main ? main->slotManager.Get() : nullptr;
+  SlotManager* slots = MainManager::Find(&MainManager::slotManager);
   return slots ? slots->GetSlotByNumber(n) : nullptr;
 }
 

@@ -193,8 +193,7 @@ PitStop* LevelManager::PitStopOf(const LevelController* level, int stage) {
 }
 
 Transform* LevelManager::CarTransform() const {
-  MainManager* main = MainManager::Instance();
-  if (CarController* c = main ? main->carController.Get() : nullptr) return c->transform();
+  if (CarController* c = MainManager::Find(&MainManager::carController)) return c->transform();
   return car.Get();
 }
 
@@ -214,8 +213,7 @@ void LevelManager::RestartLevel() {
     MoveCheckPoint();
   }
   TeleportCar(false);
-  MainManager* main = MainManager::Instance();
-  if (CarController* c = main ? main->carController.Get() : nullptr) c->ResetCar();
+  if (CarController* c = MainManager::Find(&MainManager::carController)) c->ResetCar();
   if (EventManager* events = EventManager::Instance()) events->RestartLevelEvent();
   Pool::DespawnAll();
   if (PitStop* pit = currentPitStop.Get()) pit->carParkMode = true;
@@ -236,8 +234,8 @@ void LevelManager::MoveCheckPoint() {
 }
 
 void LevelManager::TeleportCar(bool preserveY) {
-  MainManager* main = MainManager::Instance();
-  if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToBuildCam(false);
+  if (CameraManager* cams = MainManager::Find(&MainManager::camManager))
+    cams->SwitchToBuildCam(false);
   Transform* c = CarTransform();
   Transform* cp = checkPoint.Get();
   if (!c || !cp) return;
@@ -270,8 +268,7 @@ void LevelManager::FinishLevel() {
   };
   // The window's first step runs inside this call and must still see the finished stage.
   auto showReward = [](LevelController* level, int stage) {
-    MainManager* main = MainManager::Instance();
-    RewardManager* window = main ? main->rewardManager.Get() : nullptr;
+    RewardManager* window = MainManager::Find(&MainManager::rewardManager);
     StageController* s = level ? level->Stage(stage) : nullptr;
     if (window && s) window->ShowFinishWindow(s->reward);
   };
@@ -301,8 +298,8 @@ void LevelManager::FinishLevel() {
   LevelController* current = CurrentLevelController();
   currentPitStop = PitStopOf(current, currentStage);
   if (PitStop* pit = currentPitStop.Get()) pit->PlayFinishFX();
-  MainManager* main = MainManager::Instance();
-  if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToBuildCam(true);
+  if (CameraManager* cams = MainManager::Find(&MainManager::camManager))
+    cams->SwitchToBuildCam(true);
   MoveCheckPoint();
   if (StageController* stage = current ? current->Stage(currentStage) : nullptr) stage->Init(false);
 }
@@ -325,8 +322,7 @@ void LevelManager::CreateNewLevel(bool initial, int levelOffset) {
   go->SetName("Level_" + std::to_string(number));
   LevelController* level = go->GetComponent<LevelController>();
   if (auto* procedural = go->GetComponent<ProceduralLevel>()) {
-    MainManager* main = MainManager::Instance();
-    if (ProceduralManager* pm = main ? main->proceduralManager.Get() : nullptr) {
+    if (ProceduralManager* pm = MainManager::Find(&MainManager::proceduralManager)) {
       procedural->numberOfPoints =
           static_cast<int>(pm->levelLength.Evaluate(static_cast<float>(number)));
     }
@@ -367,8 +363,7 @@ void LevelManager::PrepareSkybox() {
 }
 
 void LevelManager::AssignColorPattern(LevelController& level) {
-  MainManager* main = MainManager::Instance();
-  ProceduralManager* procedural = main ? main->proceduralManager.Get() : nullptr;
+  ProceduralManager* procedural = MainManager::Find(&MainManager::proceduralManager);
   if (!procedural || procedural->colorPatterns.empty()) return;
   const auto& patterns = procedural->colorPatterns;
   const int count = static_cast<int>(patterns.size());

@@ -29,6 +29,13 @@ class MainManager : public Component {
   static constexpr int kExecutionOrder = -1000;
 
   static MainManager* Instance() { return instance_.Get(); }
+  /// The manager registered in field, or null when there is no registry or none registered:
+  /// MainManager::Find(&MainManager::inventoryManager).
+  template <class T>
+  static T* Find(Ref<T> MainManager::*field) {
+    MainManager* main = Instance();
+    return main ? (main->*field).Get() : nullptr;
+  }
 
   Ref<InventoryManager> inventoryManager;
   Ref<SlotManager> slotManager;  // set in the content file: the slot manager does not register

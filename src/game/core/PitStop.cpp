@@ -19,8 +19,7 @@ constexpr float kBobHeight = 0.1f;
 constexpr float kFlagFadeTime = 1.0f;
 
 CarController* Car() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->carController.Get() : nullptr;
+  return MainManager::Find(&MainManager::carController);
 }
 }  // namespace
 
@@ -109,8 +108,7 @@ void PitStop::FixedUpdate() {
   if (!carParkMode) return;
   CarController* car = Car();
   Rigidbody* rb = car ? car->mainRB.Get() : nullptr;
-  MainManager* main = MainManager::Instance();
-  LevelManager* levels = main ? main->levelManager.Get() : nullptr;
+  LevelManager* levels = MainManager::Find(&MainManager::levelManager);
   Transform* checkPoint = levels ? levels->checkPoint.Get() : nullptr;
   if (!rb || !checkPoint) return;
   const Vector3 goal =

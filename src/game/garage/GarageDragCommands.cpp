@@ -74,8 +74,7 @@ Point SlotModule(SlotManager& slots, const std::string& number) {
 }
 
 Point Entry(const std::string& id) {
-  MainManager* main = MainManager::Instance();
-  InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;
+  InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
   int n = 0;
   if (!ParseInt(id, n)) return {Vector2(0.0f), "item id \"" + id + "\" is not a number"};
   InventoryItem* entry = inventory ? inventory->GetItemWithID(n) : nullptr;
@@ -86,8 +85,7 @@ Point Entry(const std::string& id) {
 }
 
 Point InventoryStrip() {
-  MainManager* main = MainManager::Instance();
-  InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;
+  InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
   Transform* holder = inventory ? inventory->inventoryHolder.Get() : nullptr;
   if (!holder) return {Vector2(0.0f), "no inventory in the scene"};
   return {UiTestDriver::ScreenCenter(holder->gameObject()), ""};

@@ -15,8 +15,7 @@ SCRAP_REGISTER_COMPONENT(InventoryItem);
 
 namespace {
 InventoryManager* Inventory() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->inventoryManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::inventoryManager);
 }
 }  // namespace
 
@@ -92,8 +91,7 @@ void InventoryItem::MarkNew() {
 
 void InventoryItem::OnBeginDrag(const PointerEventData& e) {
   if (isAD) return;
-  MainManager* main = MainManager::Instance();
-  SlotManager* slots = main ? main->slotManager.Get() : nullptr;
+  SlotManager* slots = MainManager::Find(&MainManager::slotManager);
   ModuleSorter* sorter = slots ? slots->moduleSorter.Get() : nullptr;
   const Template* prefab = itemSO && itemSO->prefab ? itemSO->prefab.Get() : nullptr;
   // Without a place to build the module the item stays in the entry rather than vanish.

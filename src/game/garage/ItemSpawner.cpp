@@ -12,8 +12,7 @@ SCRAP_REGISTER_COMPONENT(ItemSpawner);
 
 namespace {
 InventoryManager* Inventory() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->inventoryManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::inventoryManager);
 }
 bool ParseInt(const std::string& s, int& out) {
   const char* end = s.data() + s.size();
@@ -59,8 +58,7 @@ void ItemSpawner::ClearInventory() {
 }
 
 void ItemSpawner::AddMoney() {
-  MainManager* main = MainManager::Instance();
-  if (MoneyManager* wallet = main ? main->moneyManager.Get() : nullptr)
+  if (MoneyManager* wallet = MainManager::Find(&MainManager::moneyManager))
     wallet->ChangeCurrentAmount(money, 0.0f, false);
 }
 

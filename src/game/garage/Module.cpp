@@ -55,12 +55,10 @@ void Module::LoadModule(Slot* slot, int id) {
 
 namespace {
 SlotManager* Slots() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->slotManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::slotManager);
 }
 InventoryManager* Inventory() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->inventoryManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::inventoryManager);
 }
 ModuleSorter* Sorter() {
   SlotManager* slots = Slots();
@@ -69,8 +67,8 @@ ModuleSorter* Sorter() {
 }  // namespace
 
 void Module::RemoveFromCar() {
-  MainManager* main = MainManager::Instance();
-  if (CarBuilder* builder = main ? main->carBuilder.Get() : nullptr) builder->RemoveModule(this);
+  if (CarBuilder* builder = MainManager::Find(&MainManager::carBuilder))
+    builder->RemoveModule(this);
 }
 
 void Module::ReturnToInventory() {

@@ -494,8 +494,7 @@ Sequence SlotManager::LoadSequence() {
                  std::to_string(sides.size()) + " entries for " + std::to_string(slotList.size()) +
                  " slots; extra entries are skipped");
   }
-  MainManager* main = MainManager::Instance();
-  InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;
+  InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
   auto place = [&](size_t slotIndex, int32_t id) {
     if (id == 0) return;
     const InventoryItemSO* item = inventory ? inventory->GetItemSO(id) : nullptr;

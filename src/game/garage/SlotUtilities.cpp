@@ -20,13 +20,11 @@ constexpr int32_t kMiddle = Bits(MountType::Middle);
 constexpr int32_t kFree = kCore | kWheel;  // what a freed cell carries
 
 SlotManager* Manager() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->slotManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::slotManager);
 }
 
 CarBuilder* Builder() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->carBuilder.Get() : nullptr;
+  return MainManager::Find(&MainManager::carBuilder);
 }
 
 enum class Direction { Up, Right, Left, Down };

@@ -111,8 +111,7 @@ void UpgradeManager::ShowUpgradeInfo(const InventoryItemSO& itemSO) {
     if (Tweens::IsTweening(pad)) Tweens::Kill(pad, true);
     Tweens::LocalMoveX(pad, baseInfoLocalPositionX - kPadSlide, kPadSeconds);
   }
-  MainManager* main = MainManager::Instance();
-  const InventoryManager* inventory = main ? main->inventoryManager.Get() : nullptr;
+  const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
   const InventoryItemSO* next =
       inventory ? inventory->itemsSO.Get(inventory->itemsSO.IdOfName(itemSO.nextLevelItem))
                 : nullptr;

@@ -14,8 +14,7 @@ namespace scrap {
 
 namespace {
 InventoryManager* Inventory() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->inventoryManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::inventoryManager);
 }
 
 // The definition of an item id and of its next level; next is null at the top level.
@@ -46,8 +45,7 @@ void UpgradeUtilities::UpgradabilityCheck(const Module& module) {
   UpgradeManager* panel = Manager();
   if (!panel) return;
   panel->ShowUpgradeInfo(*step.item);
-  MainManager* main = MainManager::Instance();
-  const MoneyManager* money = main ? main->moneyManager.Get() : nullptr;
+  const MoneyManager* money = MainManager::Find(&MainManager::moneyManager);
   const int balance = money ? money->moneyCount : 0;
   if (balance >= step.item->upgradeCost) panel->OpenIris();
 }

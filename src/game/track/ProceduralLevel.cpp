@@ -110,8 +110,7 @@ Sequence ProceduralLevel::TrackSequence(bool initial) {
         surface->RequestBuild();
       }
     }
-    MainManager* main = MainManager::Instance();
-    ProceduralManager* procedural = main ? main->proceduralManager.Get() : nullptr;
+    ProceduralManager* procedural = MainManager::Find(&MainManager::proceduralManager);
     LevelController* level = levelController.Get();
     StageController* stage = level ? level->Stage(static_cast<int>(i) + 1) : nullptr;
     if (procedural && stage) procedural->PopulateStage(*spline, *stage);

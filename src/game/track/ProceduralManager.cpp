@@ -51,8 +51,7 @@ void ProceduralManager::Awake() {
 }
 
 float ProceduralManager::CurrentLevel() const {
-  MainManager* main = MainManager::Instance();
-  LevelManager* levels = main ? main->levelManager.Get() : nullptr;
+  LevelManager* levels = MainManager::Find(&MainManager::levelManager);
   return levels ? static_cast<float>(levels->currentLevel) : 0.0f;
 }
 

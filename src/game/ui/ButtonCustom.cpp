@@ -34,8 +34,7 @@ void AddBuiltIns(std::map<std::string, UiActions::Action, std::less<>>& t) {
   t["UIManager.HideInfoPanel"] = Call(&MainManager::uiManager, &UIManager::HideInfoPanel);
   t["MoneyManager.ShowMoney"] = Call(&MainManager::moneyManager, &MoneyManager::ShowMoney);
   t["ProgressBar.ShowBar"] = [] {
-    MainManager* main = MainManager::Instance();
-    UIManager* ui = main ? main->uiManager.Get() : nullptr;
+    UIManager* ui = MainManager::Find(&MainManager::uiManager);
     if (ProgressBar* bar = ui ? ui->progressBar.Get() : nullptr) bar->ShowBar();
   };
 }

@@ -70,20 +70,17 @@ void RewardedCancelItem() {}
 /// The upgrade step's first act is unlocking the upgrade menu; until the tutorial exists the
 /// menu unlocks where that step would start, so upgrades reach normal play.
 void UnlockUpgradesInPlaceOfTheUpgradeStep() {
-  MainManager* main = MainManager::Instance();
-  UIManager* ui = main ? main->uiManager.Get() : nullptr;
+  UIManager* ui = MainManager::Find(&MainManager::uiManager);
   if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
 }
 }  // namespace waiting
 
 InventoryManager* Inventory() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->inventoryManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::inventoryManager);
 }
 
 ProceduralManager* Procedural() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->proceduralManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::proceduralManager);
 }
 
 // A definition of the item table by asset name; null (and logged) when the table lacks it.
@@ -472,8 +469,7 @@ void RewardManager::StartPulse(TextLabel* label) {
 void RewardManager::Credit() {
   credited_ = true;
   lastCredited_ = currentMoneyReward;
-  MainManager* main = MainManager::Instance();
-  if (MoneyManager* money = main ? main->moneyManager.Get() : nullptr) {
+  if (MoneyManager* money = MainManager::Find(&MainManager::moneyManager)) {
     money->ChangeCurrentAmount(currentMoneyReward, 0.0f, true);
   } else {
     Log::Warning("No money manager: the finish window's " + std::to_string(currentMoneyReward) +
@@ -603,8 +599,7 @@ void RewardManager::ShowMoney(int amount) {
 
 namespace {
 UIManager* Screens() {
-  MainManager* main = MainManager::Instance();
-  return main ? main->uiManager.Get() : nullptr;
+  return MainManager::Find(&MainManager::uiManager);
 }
 ProgressBar* Bar() {
   UIManager* ui = Screens();
