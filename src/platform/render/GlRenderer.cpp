@@ -707,7 +707,7 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
   transparent_.clear();
   static const Material kDefaultMaterial;
   for (Renderer* r : world.renderers) {
-    if (!r->IsVisible() || !view.mask.Contains(r->gameObject()->Layer())) continue;
+    if (!r->VisibleInLastPass() || !view.mask.Contains(r->gameObject()->Layer())) continue;
     const Material* m = r->SharedMaterial() ? r->SharedMaterial().get() : &kDefaultMaterial;
     Vector3 min, max;
     r->WorldBounds(min, max);

@@ -32,19 +32,20 @@ void RenderWorld::OnCameras(float) {
   // Headless, nothing draws: visibility is answered on demand (Renderer::IsVisible).
   if (!DrawsFrames()) return;
   // Each camera's matrices once per frame, not once per renderer.
+  RefreshViews();
+  for (Renderer* r : renderers) r->SetVisible(VisibleTo(*r, views_));
+}
+
+void RenderWorld::RefreshViews() const {
   views_.clear();
   for (Camera* c : cameras) {
     if (c->IsActiveAndEnabled()) views_.push_back({c, c->ViewProjectionMatrix()});
   }
-  for (Renderer* r : renderers) r->SetVisible(VisibleTo(*r, views_));
 }
 
 bool RenderWorld::ComputeVisible(const Renderer& renderer) const {
-  std::vector<CameraView> views;
-  for (Camera* c : cameras) {
-    if (c->IsActiveAndEnabled()) views.push_back({c, c->ViewProjectionMatrix()});
-  }
-  return VisibleTo(renderer, views);
+  RefreshViews();
+  return VisibleTo(renderer, views_);
 }
 
 bool RenderWorld::VisibleTo(const Renderer& renderer, const std::vector<CameraView>& views) const {

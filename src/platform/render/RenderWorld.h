@@ -82,10 +82,12 @@ class RenderWorld : public Subsystem {
     Matrix4 viewProjection;
   };
   bool VisibleTo(const Renderer& renderer, const std::vector<CameraView>& views) const;
+  /// The enabled cameras' culling data now, kept in views_ (its storage is reused).
+  void RefreshViews() const;
 
   Scene* scene_ = nullptr;
   std::vector<ParticleSystem*> scratch_;
-  std::vector<CameraView> views_;
+  mutable std::vector<CameraView> views_;
 };
 
 }  // namespace scrap

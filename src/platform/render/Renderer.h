@@ -37,6 +37,8 @@ class Renderer : public Component {
 
   /// Set by the render world in the camera phase.
   void SetVisible(bool visible) { visible_ = visible; }
+  /// What the last camera phase found, for the drawing that follows it.
+  bool VisibleInLastPass() const { return visible_; }
 
  private:
   std::vector<bool> ownCopy_;
