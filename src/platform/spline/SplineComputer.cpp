@@ -137,8 +137,17 @@ void SplineComputer::Locate(double percent, int& segment, float& t) const {
   t = static_cast<float>(x - segment);
 }
 
+void SplineComputer::CatmullNeighbours(int segment, Vector3& before, Vector3& after) const {
+  // Missing neighbours at the ends are mirrored, so evenly spaced points on a line keep an
+  // even speed right to the ends.
+  const Vector3& p0 = points_[static_cast<size_t>(segment)].position;
+  const Vector3& p1 = points_[static_cast<size_t>(segment + 1)].position;
+  before = segment > 0 ? points_[static_cast<size_t>(segment - 1)].position : 2.0f * p0 - p1;
+  after = segment + 2 < PointCount() ? points_[static_cast<size_t>(segment + 2)].position
+                                     : 2.0f * p1 - p0;
+}
+
 Vector3 SplineComputer::LocalPosition(int segment, float t) const {
-  const int n = PointCount();
   const Vector3& p0 = points_[static_cast<size_t>(segment)].position;
   const Vector3& p1 = points_[static_cast<size_t>(segment + 1)].position;
   switch (interpolation) {
@@ -152,18 +161,14 @@ Vector3 SplineComputer::LocalPosition(int segment, float t) const {
     case Interpolation::CatmullRom:
       break;
   }
-  // Missing neighbours at the ends are mirrored, so evenly spaced points on a line keep an
-  // even speed right to the ends.
-  Vector3 pm = segment > 0 ? points_[static_cast<size_t>(segment - 1)].position : 2.0f * p0 - p1;
-  Vector3 p2 =
-      segment + 2 < n ? points_[static_cast<size_t>(segment + 2)].position : 2.0f * p1 - p0;
+  Vector3 pm, p2;
+  CatmullNeighbours(segment, pm, p2);
   float t2 = t * t, t3 = t2 * t;
   return 0.5f * (2.0f * p0 + (p1 - pm) * t + (2.0f * pm - 5.0f * p0 + 4.0f * p1 - p2) * t2 +
                  (-pm + 3.0f * p0 - 3.0f * p1 + p2) * t3);
 }
 
 Vector3 SplineComputer::LocalDerivative(int segment, float t) const {
-  const int n = PointCount();
   const Vector3& p0 = points_[static_cast<size_t>(segment)].position;
   const Vector3& p1 = points_[static_cast<size_t>(segment + 1)].position;
   switch (interpolation) {
@@ -177,9 +182,8 @@ Vector3 SplineComputer::LocalDerivative(int segment, float t) const {
     case Interpolation::CatmullRom:
       break;
   }
-  Vector3 pm = segment > 0 ? points_[static_cast<size_t>(segment - 1)].position : 2.0f * p0 - p1;
-  Vector3 p2 =
-      segment + 2 < n ? points_[static_cast<size_t>(segment + 2)].position : 2.0f * p1 - p0;
+  Vector3 pm, p2;
+  CatmullNeighbours(segment, pm, p2);
   return 0.5f * ((p1 - pm) + 2.0f * (2.0f * pm - 5.0f * p0 + 4.0f * p1 - p2) * t +
                  3.0f * (-pm + 3.0f * p0 - 3.0f * p1 + p2) * t * t);
 }

@@ -77,6 +77,9 @@ class SplineComputer : public Component {
   SplineSample EvaluateLocal(double percent) const;
   Vector3 LocalPosition(int segment, float t) const;
   Vector3 LocalDerivative(int segment, float t) const;
+  /// The Catmull-Rom neighbours of a segment: the points before and after it, mirrored at the
+  /// ends.
+  void CatmullNeighbours(int segment, Vector3& before, Vector3& after) const;
   void Locate(double percent, int& segment, float& t) const;
   double PercentAtLength(float length) const;
   float LengthAtPercent(double percent) const;
