@@ -199,7 +199,10 @@ TEST_F(SavedPlaceTest, ASavedPlaceOutOfRangeStartsAtTheNearestValidOne) {
     PutRows(db, rows);
     ExeResult r;
     auto dumps = RunScript("wait 2.5\ndump\nfinish-stage\nframes 2\ndump\nquit\n", &r);
-    ASSERT_EQ(dumps.size(), 2u);
+    if (dumps.size() != 2u) {
+      ADD_FAILURE() << "the run did not get to its two dumps: " << r.err;
+      continue;
+    }
     EXPECT_EQ(dumps[0]["level"], c.startLevel);
     EXPECT_EQ(dumps[0]["stage"], c.startStage);
     EXPECT_EQ(dumps[0]["screen"], "garage");
