@@ -5,8 +5,10 @@
 
 #include "game/car/CarController.h"
 #include "game/core/EventManager.h"
+#include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/StageController.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/RewardManager.h"
 #include "platform/Engine.h"
@@ -95,6 +97,8 @@ class AutoplayDriver : public Component {
     if (LevelManager* levels = Levels()) {
       level_ = levels->currentLevel;
       stage_ = levels->currentStage;
+      LevelController* current = levels->CurrentLevelController();
+      stageController_ = current ? current->Stage(stage_) : nullptr;
     }
     running_ = true;
   }
@@ -119,6 +123,10 @@ class AutoplayDriver : public Component {
                            {"stage", stage_},      {"result", result},
                            {"sim_time", endTime_}, {"money", money ? money->moneyCount : 0},
                            {"reward", reward}};
+    if (const StageController* stage = stageController_.Get()) {
+      line["spawnPoints"] = stage->spawnPoints.size();
+      line["spawnPointsFired"] = stage->FiredSpawnPoints();
+    }
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
   }
@@ -130,6 +138,7 @@ class AutoplayDriver : public Component {
   bool finishPending_ = false;
   int level_ = 0;
   int stage_ = 0;
+  Ref<StageController> stageController_;  // the stage being played
   bool running_ = false;
   bool lost_ = false;
 };

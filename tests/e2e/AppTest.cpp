@@ -230,6 +230,13 @@ TEST(AutoplayTest, TheFirstEngineCarriesTheCarIntoTheGeneratedLevels) {
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
   ASSERT_EQ(ends.size(), 18u) << r.out;
   for (const auto& e : ends) EXPECT_EQ(e["result"], "win") << e.dump();
+  // Every spawn point of the hand-made levels fires on the way, the ones nearer to a stage's
+  // pit stop than the activator's place ahead of the car and those on hills included.
+  for (const auto& e : ends) {
+    if (e["level"].get<int>() > 5) continue;
+    EXPECT_GT(e["spawnPoints"].get<int>(), 0) << e.dump();
+    EXPECT_EQ(e["spawnPointsFired"], e["spawnPoints"]) << e.dump();
+  }
   EXPECT_EQ(ReadSetting(db, "Level"), "7");
   fs::remove_all(data);
 }

@@ -1,5 +1,8 @@
 #include "game/core/LevelManager.h"
 
+#include <algorithm>
+#include <string>
+
 #include "game/car/CameraManager.h"
 #include "game/car/CarController.h"
 #include "game/core/EventManager.h"
@@ -20,10 +23,32 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(LevelManager);
 
 namespace {
-constexpr int kLastHandMadeLevel = 5;
 constexpr float kWorldShiftDistance = 2000.0f;  // the car's z beyond which a restart recentres
 constexpr float kLeftBehindDrop = 5.0f;
 constexpr float kLeftBehindTime = 3.0f;
+// Every level is cut into three stages (its stage list has four entries, entry 0 unused).
+constexpr int kStagesPerLevel = 3;
+// The highest level a save may hold: far beyond any real game, and far enough below the int top
+// that the level numbers a session adds (the next level, the one after it) never overflow.
+constexpr int kMaxLevel = 1'000'000'000;
+
+// A saved place outside the game's range starts at the nearest valid one.
+void ClampSavedPlace(int& level, int& stage) {
+  const int savedLevel = level, savedStage = stage;
+  if (level <= 0) {
+    // 0 (or nothing saved) is a fresh game; below it is read the same way.
+    level = 1;
+    stage = 1;
+  } else if (level > kMaxLevel) {
+    level = kMaxLevel;
+  }
+  stage = std::clamp(stage, 1, kStagesPerLevel);
+  if (savedLevel < 0 || savedLevel > kMaxLevel || (savedLevel > 0 && savedStage != stage)) {
+    Log::Warning("Saved level " + std::to_string(savedLevel) + ", stage " +
+                 std::to_string(savedStage) + " is out of range; starting at level " +
+                 std::to_string(level) + ", stage " + std::to_string(stage));
+  }
+}
 }  // namespace
 
 void LevelManager::Load(ContentReader& r) {
@@ -113,31 +138,21 @@ void LevelManager::CollectLevels() {
 LevelController* LevelManager::CurrentLevelController() const {
   const int size = static_cast<int>(levelList.size());
   if (size == 0) return nullptr;
-  if (currentLevel >= 0 && currentLevel + 1 < size)
+  if (currentLevel >= 0 && currentLevel < size - 1)
     return levelList[static_cast<size_t>(currentLevel)].Get();
   if (nextLevelPending_ || size < 2) return levelList.back().Get();
   return levelList[static_cast<size_t>(size - 2)].Get();
 }
 
 std::pair<int, int> LevelManager::GetNextLevel() const {
-  const LevelController* level = nullptr;
-  if (currentLevel >= 0 && currentLevel < static_cast<int>(levelList.size())) {
-    level = levelList[static_cast<size_t>(currentLevel)].Get();
-  } else if (!levelList.empty()) {
-    level = levelList.back().Get();
-  }
+  const LevelController* level = CurrentLevelController();
   const int stages = level ? static_cast<int>(level->stages.size()) : 0;
-  if (currentStage + 1 < stages) return {currentLevel, currentStage + 1};
+  if (currentStage < stages - 1) return {currentLevel, currentStage + 1};
   return {currentLevel + 1, 1};
 }
 
 SplineComputer* LevelManager::GetCurrentSpline() const {
-  const LevelController* level = nullptr;
-  if (currentLevel > kLastHandMadeLevel && levelList.size() >= 2) {
-    level = levelList[levelList.size() - 2].Get();
-  } else if (currentLevel >= 0 && currentLevel < static_cast<int>(levelList.size())) {
-    level = levelList[static_cast<size_t>(currentLevel)].Get();
-  }
+  const LevelController* level = CurrentLevelController();
   StageController* stage = level ? level->Stage(currentStage) : nullptr;
   return stage ? stage->spline.Get() : nullptr;
 }
@@ -150,11 +165,14 @@ void LevelManager::SaveLevel() {
 void LevelManager::LoadLevel() {
   currentLevel = Settings::GetInt("Level", currentLevel);
   currentStage = Settings::GetInt("Stage", currentStage);
-  if (currentLevel == 0) {
-    currentLevel = 1;
-    currentStage = 1;
-  }
+  ClampSavedPlace(currentLevel, currentStage);
   const int size = static_cast<int>(levelList.size());
+  // Only the current and the next level are in play: a generated level is laid at the world
+  // origin, over the first hand-made ones.
+  for (int i = 0; i < size; ++i) {
+    LevelController* level = levelList[static_cast<size_t>(i)].Get();
+    if (level && i != currentLevel && i != currentLevel + 1) level->gameObject()->SetActive(false);
+  }
   if (currentLevel < size) {
     LevelController* level = levelList[static_cast<size_t>(currentLevel)].Get();
     if (level) level->gameObject()->SetActive(true);
@@ -289,8 +307,10 @@ void LevelManager::FinishLevel() {
       CreateNewLevel(false, 1);
     }
   } else {
-    release(at(L), S);
-    showReward(at(L), S);
+    // After loading a generated level, the current one is not at index L (see the list rules).
+    LevelController* current = CurrentLevelController();
+    release(current, S);
+    showReward(current, S);
   }
   currentLevel = N;
   currentStage = T;

@@ -64,7 +64,8 @@ class LevelManager : public Component {
   /// The track spline of the current stage, or null.
   SplineComputer* GetCurrentSpline() const;
   void SaveLevel();
-  /// Reads level and stage (0 means level 1, stage 1).
+  /// Reads level and stage (0 means level 1, stage 1; out-of-range values start at the nearest
+  /// valid place) and puts only the current and the next level in play.
   void LoadLevel();
 
   /// Makes a copy of the current level's sky the scene's sky, with that level's fog.

@@ -67,6 +67,14 @@ void StageController::RefreshSpawners() {
   SetSpawnPointsActive(false);
 }
 
+int StageController::FiredSpawnPoints() const {
+  int count = 0;
+  for (const auto& p : spawnPoints) {
+    if (const SpawnPoint* s = p.Get(); s && s->fired) ++count;
+  }
+  return count;
+}
+
 void StageController::LevelStart() {
   SetSpawnPointsActive(true);
 }

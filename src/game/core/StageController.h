@@ -46,6 +46,8 @@ class StageController : public Component {
   void LevelFinish();
 
   bool IsCurrent() const { return subscribed_; }
+  /// How many of its spawn points fired since they were last woken.
+  int FiredSpawnPoints() const;
 
  private:
   void CollectSpawnPoints();

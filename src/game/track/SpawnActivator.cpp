@@ -17,7 +17,19 @@ void SpawnActivator::Load(ContentReader& r) {
 }
 
 void SpawnActivator::Start() {
-  offset = transform()->Position();
+  Transform* target = car.Get();
+  if (!target) {
+    offset = transform()->Position();
+    return;
+  }
+  // The offset is taken in the upright car's frame and then held along the world axes: carried
+  // on the car it would tilt with it on hills and sweep over or under spawn points.
+  const Quaternion unturn = glm::inverse(target->Rotation());
+  offset = unturn * (transform()->Position() - target->Position());
+  const Quaternion rotation = unturn * transform()->Rotation();
+  if (transform()->IsChildOf(target)) transform()->SetParent(nullptr);
+  transform()->SetRotation(rotation);
+  FixedUpdate();
 }
 
 void SpawnActivator::FixedUpdate() {

@@ -6,10 +6,12 @@
 
 namespace scrap {
 
-/// Follows the car at the offset it had before its first frame.
+/// Follows the car at the offset it had from the car before its first frame, along the world
+/// axes: it does not turn with the car. One carried on the car leaves it then.
 class SpawnActivator : public Component {
  public:
   bool deactivator = false;
+  /// World offset from the car (its own world position when it follows nothing).
   Vector3 offset{0};
   Vector3 newVector{0};
   /// What it follows (the car's transform); set in content or by the car.

@@ -26,6 +26,10 @@ void SpawnPoint::Load(ContentReader& r) {
   r.Read("healthMult", healthMult);
 }
 
+void SpawnPoint::OnEnable() {
+  fired = false;
+}
+
 void SpawnPoint::OnTriggerEnter(Collider& other) {
   if (!other.gameObject()->CompareTag(kActivatorTag)) return;
   Fire();
@@ -53,6 +57,7 @@ void SpawnPoint::Fire() {
       }
     }
   }
+  fired = true;
   gameObject()->SetActive(false);
 }
 

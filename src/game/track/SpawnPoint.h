@@ -18,8 +18,11 @@ class SpawnPoint : public Component {
   bool overrideStats = false;
   float damageMult = 1.0f;
   float healthMult = 1.0f;
+  /// Fired since it was last woken (run-time state).
+  bool fired = false;
 
   void Load(ContentReader& reader) override;
+  void OnEnable() override;
   void OnTriggerEnter(Collider& other) override;
   /// Releases the objects as if an activator had arrived.
   void Fire();

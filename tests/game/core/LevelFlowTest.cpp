@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/core/EventManager.h"
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
@@ -156,14 +158,48 @@ TEST_F(LevelFlowTest, LoadingAGeneratedLevelBuildsItAtOnceAndTheNextOneASecondLa
   EXPECT_EQ(manager->CurrentLevelController(), level);
 }
 
+TEST_F(LevelFlowTest, AGeneratedLevelLoadedAtTheOriginIsAloneWithItsNextLevel) {
+  // Hand-made levels left switched on in the scene would lie under the generated road.
+  for (int l = 1; l <= 2; ++l)
+    manager->levelList[static_cast<size_t>(l)]->gameObject()->SetActive(true);
+  Load(12, 2);
+  Frames(61);
+  for (int l = 1; l <= 5; ++l) {
+    EXPECT_FALSE(manager->levelList[static_cast<size_t>(l)]->gameObject()->ActiveSelf()) << l;
+  }
+  EXPECT_TRUE(manager->levelList[6]->gameObject()->ActiveSelf());
+  EXPECT_TRUE(manager->levelList[7]->gameObject()->ActiveSelf());
+}
+
+TEST_F(LevelFlowTest, FinishingAStageOfALoadedGeneratedLevelMovesOnWithinIt) {
+  Load(12, 2);
+  Frames(61);  // level 13 is made
+  LevelController* level = manager->levelList[6].Get();
+  manager->FinishLevel();
+  EXPECT_FALSE(level->Stage(2)->IsCurrent()) << "stage 2 of level 12 is released";
+  EXPECT_TRUE(level->Stage(3)->IsCurrent());
+  EXPECT_EQ(manager->currentPitStop.Get(), level->Stage(3)->pitStop.Get());
+  EXPECT_EQ(manager->GetCurrentSpline(), level->Stage(3)->spline.Get());
+  EXPECT_EQ(Settings::GetInt("Stage"), 3);
+  manager->FinishLevel();  // the end of level 12
+  EXPECT_FALSE(level->Stage(3)->IsCurrent());
+  EXPECT_EQ(manager->currentLevel, 13);
+  EXPECT_EQ(manager->currentStage, 1);
+  ASSERT_EQ(manager->levelList.size(), 9u);
+  EXPECT_EQ(LevelName(8), "Level_14");
+  EXPECT_TRUE(manager->levelList[7]->Stage(1)->IsCurrent());
+}
+
 TEST_F(LevelFlowTest, RestartRecentresTheWorldOnlyBeyondTwoThousand) {
   Load();
   manager->currentPitStop = manager->levelList[1]->Stage(2)->pitStop.Get();  // z 100
-  manager->car->SetPosition({0, 1, 1999});
-  manager->RestartLevel();
-  EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 100.0f, 1e-3f)
-      << "no shift at 1999";
-  manager->car->SetPosition({0, 1, 2500});
+  for (float z : {1999.0f, 2000.0f}) {
+    manager->car->SetPosition({0, 1, z});
+    manager->RestartLevel();
+    EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 100.0f, 1e-3f)
+        << "no shift at " << z;
+  }
+  manager->car->SetPosition({0, 1, std::nextafter(2000.0f, 2001.0f)});
   manager->RestartLevel();
   EXPECT_NEAR(manager->currentPitStop->transform()->Position().z, 0.0f, 1e-3f);
   EXPECT_NEAR(manager->car->Position().z, 0.0f, 1e-3f);
