@@ -15,7 +15,20 @@ SCRIPTS = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(SCRIPTS, "..", "content"))
 DATA = os.path.join(CONTENT, "data")
 # Where the committed generated files live; a generator's --out replaces it.
-GENERATED = CONTENT
+GENERATED = os.path.join(CONTENT, "generated")
+# How content files name a generated file: its path under GENERATED behind this prefix.
+PREFIX = "generated/"
+
+
+def ref(rel):
+    """The content path of the generated file rel (a path below the output folder)."""
+    return PREFIX + rel
+
+
+def out_path(root, content_path):
+    """Where the generated file named content_path is written below the output folder root."""
+    assert content_path.startswith(PREFIX), content_path
+    return os.path.join(root, content_path[len(PREFIX):])
 
 
 class DataError(Exception):
