@@ -11,9 +11,7 @@ Ref<MainManager> MainManager::instance_;
 
 namespace {
 constexpr int kTargetFrameRate = 60;
-}
 
-namespace {
 // The four first-run values, from the component itself or from a data file of the same fields.
 bool ReadFirstRun(ContentReader& r, MainManager& m) {
   bool any = r.Read("ModulesInserted", m.ModulesInserted);
