@@ -37,17 +37,20 @@ struct CarScene {
                            .Instantiate(scene, {0, 0.3f, 0}, Quaternion(1, 0, 0, 0));
     car = body->GetComponent<CarController>();
     Transform* holder = car->moduleHolder.Get();
-    auto put = [&](const char* name, float row, float col) {
-      return library.GetTemplate(std::string("templates/car/") + name + ".json")
-          .Instantiate(scene, holder->TransformPoint({0, row * 0.5f, col * 0.5f}),
-                       Quaternion(1, 0, 0, 0), holder);
+    auto put = [&](const char* path, float row, float col) {
+      return library.GetTemplate(path).Instantiate(
+          scene, holder->TransformPoint({0, row * 0.5f, col * 0.5f}), Quaternion(1, 0, 0, 0),
+          holder);
     };
     for (float col : {2.0f, 7.0f})
-      put("Wheel", 0, col)->GetComponent<FixedJoint>()->SetConnectedBody(car->mainRB.Get());
-    for (float col : {2.0f, 3.0f, 6.0f, 7.0f}) put("BodyBlock", 1, col);
-    put("CabinCore", 1, 4);
-    put("Engine_1", 2, 2);
-    put("Engine_2", 2, 7);
+      put("generated/templates/car/Wheel.json", 0, col)
+          ->GetComponent<FixedJoint>()
+          ->SetConnectedBody(car->mainRB.Get());
+    for (float col : {2.0f, 3.0f, 6.0f, 7.0f})
+      put("generated/templates/car/BodyBlock.json", 1, col);
+    put("templates/car/CabinCore.json", 1, 4);
+    put("generated/templates/car/Engine_1.json", 2, 2);
+    put("generated/templates/car/Engine_2.json", 2, 7);
     car->UpdateParts(false);
     car->UpdateWheels();
     car->UpdateEnginePower();

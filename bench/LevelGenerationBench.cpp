@@ -36,7 +36,8 @@ void BM_LayGeneratedLevel(benchmark::State& state) {
       auto* procedural = root->AddComponent<scrap::ProceduralManager>();
       procedural->levelLength = scrap::AnimationCurve{{0, 40, 0, 0}};
       scrap::GameObject* levels = scene.CreateStaged("Levels", root->transform());
-      library.GetTemplate("templates/levels/Level_1.json").BuildStaged(scene, levels->transform());
+      library.GetTemplate("generated/templates/levels/Level_1.json")
+          .BuildStaged(scene, levels->transform());
       auto* manager = levels->AddComponent<scrap::LevelManager>();
       manager->levelTemplate.target = &library.GetTemplate("templates/levels/Generated.json");
       scene.Activate(root);

@@ -11,14 +11,43 @@ Ref<MainManager> MainManager::instance_;
 
 namespace {
 constexpr int kTargetFrameRate = 60;
+
+// The four first-run values, from the component itself or from a data file of the same fields.
+bool ReadFirstRun(ContentReader& r, MainManager& m) {
+  bool any = r.Read("ModulesInserted", m.ModulesInserted);
+  any |= r.Read("SideModulesInserted", m.SideModulesInserted);
+  any |= r.Read("InventoryItems", m.InventoryItems);
+  any |= r.Read("CabinSlot", m.CabinSlot);
+  return any;
 }
+}  // namespace
 
 void MainManager::Load(ContentReader& r) {
   r.Read("slotManager", slotManager);
-  r.Read("ModulesInserted", ModulesInserted);
-  r.Read("SideModulesInserted", SideModulesInserted);
-  r.Read("InventoryItems", InventoryItems);
-  r.Read("CabinSlot", CabinSlot);
+  const bool inlineValues = ReadFirstRun(r, *this);
+  // The values depend on the grid and the item table, so the grid generator writes them.
+  std::string firstRun;
+  if (!r.Read("firstRun", firstRun)) return;
+  if (inlineValues) r.Fail("first-run values come from the firstRun file or from here, not both");
+  ContentLibrary* lib = r.Context().library ? r.Context().library : ContentLibrary::Current();
+  if (!lib) r.Fail("no content library");
+  const nlohmann::json* data = nullptr;
+  try {
+    data = &lib->GetData(firstRun);
+  } catch (const ContentError& e) {
+    r.Fail(e.what());
+  }
+  BuildContext ctx;
+  ctx.library = lib;
+  ctx.file = firstRun;
+  ContentReader file(ctx, *data, "");
+  if (!data->is_object()) file.Fail("expected an object of first-run values");
+  for (const char* field :
+       {"ModulesInserted", "SideModulesInserted", "InventoryItems", "CabinSlot"}) {
+    if (!file.Has(field)) file.Fail(std::string("missing field \"") + field + "\"");
+  }
+  ReadFirstRun(file, *this);
+  file.CheckAllRead();
 }
 
 void MainManager::Awake() {

@@ -51,7 +51,8 @@ class MainManager : public Component {
   Ref<ProceduralManager> proceduralManager;
   Ref<PopupDamageManager> popupManager;
 
-  /// First-run values of the saved loadout and inventory, already in the int-array encoding.
+  /// First-run values of the saved loadout and inventory, already in the int-array encoding. The
+  /// content file sets them here or names a data file of the same fields in "firstRun".
   std::string ModulesInserted;
   std::string SideModulesInserted;
   std::string InventoryItems;

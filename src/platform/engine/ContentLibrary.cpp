@@ -67,7 +67,7 @@ const nlohmann::json& ContentLibrary::GetData(std::string_view path) {
 
 void ContentLibrary::ValidateAll(Scene& scene) {
   std::vector<std::string> files;
-  for (const char* folder : {"scenes", "templates"}) {
+  for (const char* folder : {"scenes", "templates", "generated/templates"}) {
     std::filesystem::path dir = root_ / folder;
     if (!std::filesystem::is_directory(dir)) continue;
     for (auto& entry : std::filesystem::recursive_directory_iterator(dir)) {

@@ -33,8 +33,8 @@ class ContentLibrary {
   const nlohmann::json& GetData(std::string_view path);
   /// Registers a template built in code (tests, generated content) under a path.
   const Template& AddTemplate(std::string path, nlohmann::json json);
-  /// Builds and discards every template under scenes/ and templates/, so a bad file stops
-  /// the game before its first frame. Throws the first ContentError.
+  /// Builds and discards every template under scenes/, templates/ and generated/templates/, so
+  /// a bad file stops the game before its first frame. Throws the first ContentError.
   void ValidateAll(Scene& scene);
 
   /// Template files currently being loaded (to report reference cycles).

@@ -26,7 +26,7 @@ TEST_F(CarBuilderTest, RegistersAndPlacesModulesAtTheirGridCellsPushingOnlyOutsi
   ASSERT_EQ(MainManager::Instance()->carController.Get(), controller);
   // Loading: no push.
   const Vector3 v0 = body->Velocity();
-  Module* block = Install("BodyBlock", MountType::Middle, 13);
+  Module* block = Install("generated/templates/car/BodyBlock.json", MountType::Middle, 13);
   ASSERT_TRUE(block->objectInScene);
   EXPECT_EQ(block->objectInScene->transform()->Parent(), controller->moduleHolder.Get());
   ExpectNear(Local(block->objectInScene.Get()), {0, 0.5f, 1.5f});
@@ -53,7 +53,7 @@ TEST_F(CarBuilderTest, RegistersAndPlacesModulesAtTheirGridCellsPushingOnlyOutsi
 
 TEST_F(CarBuilderTest, AMovedWheelKeepsItsObjectAndJointAndHoldsAtItsNewPlace) {
   BuildCar(true);
-  Module* wheel = Install("Wheel", MountType::Wheel, 4);
+  Module* wheel = Install("generated/templates/car/Wheel.json", MountType::Wheel, 4);
   Step(20);
   GameObject* object = wheel->objectInScene.Get();
   FixedJoint* joint = object->GetComponent<FixedJoint>();
@@ -71,7 +71,7 @@ TEST_F(CarBuilderTest, AMovedWheelKeepsItsObjectAndJointAndHoldsAtItsNewPlace) {
 
 TEST_F(CarBuilderTest, RemovingTheLastEngineZeroesTheForceOneStepLater) {
   BuildCar(false);
-  Module* engine = Install("Engine_1", MountType::Top, 22);
+  Module* engine = Install("generated/templates/car/Engine_1.json", MountType::Top, 22);
   EXPECT_GT(controller->engineForce, 0.0f);
   const float force = controller->engineForce;
   const Vector3 v = body->Velocity();

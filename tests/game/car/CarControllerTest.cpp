@@ -71,16 +71,22 @@ TEST(CarContentTest, EveryCarTemplateBuildsAndTheGarageModulesPointAtThem) {
   Scene scene;
   ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
   Physics::LoadSettings(library.GetData("physics.json"));
-  for (const char* t : {"Car", "CabinCore", "BodyBlock", "Wheel", "Engine_1", "Engine_2"}) {
-    EXPECT_NO_THROW(
-        library.GetTemplate(std::string("templates/car/") + t + ".json").Validate(scene))
-        << t;
+  for (const char* t :
+       {"templates/car/Car.json", "templates/car/CabinCore.json",
+        "generated/templates/car/BodyBlock.json", "generated/templates/car/Wheel.json",
+        "generated/templates/car/Engine_1.json", "generated/templates/car/Engine_2.json"}) {
+    EXPECT_NO_THROW(library.GetTemplate(t).Validate(scene)) << t;
   }
-  for (const char* m : {"Block", "CabinCore", "Engine", "Wheel"}) {
-    const auto& json = library.GetTemplate(std::string("templates/modules/") + m + ".json").Json();
+  for (const char* m :
+       {"generated/templates/modules/Block.json", "templates/modules/CabinCore.json",
+        "generated/templates/modules/Engine.json", "generated/templates/modules/Wheel.json"}) {
+    const auto& json = library.GetTemplate(m).Json();
     bool found = false;
     for (const auto& c : json["components"]) {
-      if (c["type"] == "Module") found = c.value("prefabToSpawn", "").starts_with("templates/car/");
+      if (c["type"] == "Module") {
+        const std::string car = c.value("prefabToSpawn", "");
+        found = car.starts_with("templates/car/") || car.starts_with("generated/templates/car/");
+      }
     }
     EXPECT_TRUE(found) << m;
   }
@@ -90,8 +96,8 @@ TEST(CarContentSingleTest, EnginesOfTwoTechLevels) {
   Scene scene;
   ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
   Physics::LoadSettings(library.GetData("physics.json"));
-  GameObject* e1 = library.GetTemplate("templates/car/Engine_1.json").Instantiate(scene);
-  GameObject* e2 = library.GetTemplate("templates/car/Engine_2.json").Instantiate(scene);
+  GameObject* e1 = library.GetTemplate("generated/templates/car/Engine_1.json").Instantiate(scene);
+  GameObject* e2 = library.GetTemplate("generated/templates/car/Engine_2.json").Instantiate(scene);
   EXPECT_EQ(e1->GetComponent<CarPart>()->engineTechLevel, 1);
   EXPECT_EQ(e2->GetComponent<CarPart>()->engineTechLevel, 2);
   EXPECT_EQ(e2->GetComponent<CarPart>()->partType, PartType::Engine);

@@ -61,8 +61,9 @@ class CarDamageTest : public DeathCountingCarTest {
   }
   /// The flying copies of a body block's two halves.
   std::vector<GameObject*> BlockHalves() {
-    std::vector<GameObject*> out = Spawned("templates/car/debris/Block_1_HalfBack.json");
-    for (GameObject* go : Spawned("templates/car/debris/Block_1_HalfFront.json")) out.push_back(go);
+    std::vector<GameObject*> out = Spawned("generated/templates/car/debris/Block_1_HalfBack.json");
+    for (GameObject* go : Spawned("generated/templates/car/debris/Block_1_HalfFront.json"))
+      out.push_back(go);
     return out;
   }
   /// Steps frames, noting the time of every frame in which parts were destroyed and of the
@@ -280,7 +281,8 @@ TEST_F(CarDamageTest, DebrisIsThrownOffTheCarOnItsOwnLayerAndGoesBackToThePoolAf
   PartAt(16)->GetHit(40);
   EXPECT_EQ(BlockHalves().size(), 2u);
   for (const char* half : {"HalfBack", "HalfFront"}) {
-    const std::string path = std::string("templates/car/debris/Block_1_") + half + ".json";
+    const std::string path =
+        std::string("generated/templates/car/debris/Block_1_") + half + ".json";
     EXPECT_EQ(Pool::Manager()->FreeCount(library.GetTemplate(path)), 0) << half;
   }
 }
@@ -425,9 +427,11 @@ TEST(CarDebrisContentTest, EveryDebrisPieceIsItsOwnTemplateAndSitsQuietlyOnTheCa
   Scene scene;
   ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
   Physics::LoadSettings(library.GetData("physics.json"));
-  for (const char* t : {"CabinCore", "BodyBlock", "Wheel", "Engine_1", "Engine_2"}) {
-    GameObject* go =
-        library.GetTemplate(std::string("templates/car/") + t + ".json").Instantiate(scene);
+  for (const char* t :
+       {"templates/car/CabinCore.json", "generated/templates/car/BodyBlock.json",
+        "generated/templates/car/Wheel.json", "generated/templates/car/Engine_1.json",
+        "generated/templates/car/Engine_2.json"}) {
+    GameObject* go = library.GetTemplate(t).Instantiate(scene);
     auto* part = go->GetComponent<CarPart>();
     EXPECT_TRUE(part->debrisOnDestruction) << t;
     EXPECT_TRUE(part->destructionEffectGO) << t;
@@ -441,7 +445,7 @@ TEST(CarDebrisContentTest, EveryDebrisPieceIsItsOwnTemplateAndSitsQuietlyOnTheCa
       EXPECT_TRUE(c && !c->Enabled()) << t << "/" << piece->Name();
       EXPECT_EQ(piece->Layer(), Layers::NameToLayer("Debris"));
     }
-    const auto& json = library.GetTemplate(std::string("templates/car/") + t + ".json").Json();
+    const auto& json = library.GetTemplate(t).Json();
     std::function<void(const nlohmann::json&)> check = [&](const nlohmann::json& o) {
       if (o.contains("template")) {
         for (auto it = o.begin(); it != o.end(); ++it) {

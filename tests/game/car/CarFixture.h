@@ -61,19 +61,20 @@ class CarFixture : public GarageFixture {
   Module* Install(const std::string& carTemplate, MountType type, int slot,
                   Vector2Int size = {1, 1}) {
     Module* m = MakeModule(type, size);
-    m->prefabToSpawn.target = &library.GetTemplate("templates/car/" + carTemplate + ".json");
+    m->prefabToSpawn.target = &library.GetTemplate(carTemplate);
     m->LoadModule(S(slot), 5);
     return m;
   }
   /// Two wheels, four body blocks and the cabin core on row 1, two engines of tech 1 and 2.
   void BuildCar(bool engines = true) {
-    Install("Wheel", MountType::Wheel, 2);
-    Install("Wheel", MountType::Wheel, 7);
-    for (int n : {12, 13, 16, 17}) Install("BodyBlock", MountType::Middle, n);
-    Install("CabinCore", MountType::Core, 14, {2, 1});
+    Install("generated/templates/car/Wheel.json", MountType::Wheel, 2);
+    Install("generated/templates/car/Wheel.json", MountType::Wheel, 7);
+    for (int n : {12, 13, 16, 17})
+      Install("generated/templates/car/BodyBlock.json", MountType::Middle, n);
+    Install("templates/car/CabinCore.json", MountType::Core, 14, {2, 1});
     if (engines) {
-      Install("Engine_1", MountType::Top, 22);
-      Install("Engine_2", MountType::Top, 27);
+      Install("generated/templates/car/Engine_1.json", MountType::Top, 22);
+      Install("generated/templates/car/Engine_2.json", MountType::Top, 27);
     }
   }
   void Step(int frames = 1) {

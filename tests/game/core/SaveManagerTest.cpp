@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "game/core/MainManager.h"
 #include "game/core/SaveManager.h"
@@ -63,6 +67,60 @@ TEST_F(SaveManagerTest, SecondRegistryDestroysItsObjectAndStillSetsTheFrameRate)
   EXPECT_EQ(Time::TargetFrameRate(), 60);
   EXPECT_EQ(scene.Find("Main2"), nullptr);
   EXPECT_EQ(MainManager::Instance(), main);
+}
+
+// The shipped scene names a generated file for the first-run values; its mistakes stop the load
+// with the file and the field, and a scene may not give the values twice.
+TEST(FirstRunContentTest, ValuesComeFromTheNamedFileWhoseMistakesNameFileAndField) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("scrap-firstrun-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "saves");
+  std::filesystem::create_directories(dir / "scenes");
+  auto write = [&](const std::string& rel, const std::string& text) {
+    std::ofstream(dir / rel) << text;
+  };
+  const std::string good =
+      R"({"CabinSlot": 24, "ModulesInserted": "AQ==", "SideModulesInserted": "AQ==",)"
+      R"( "InventoryItems": "AQMAAAA="})";
+  struct Case {
+    const char* name;
+    std::string file;               // saves/FirstRun.json
+    std::string fields;             // the MainManager's fields in the scene
+    std::string errorFile, needle;  // empty: builds
+  };
+  const std::string named = R"("firstRun": "saves/FirstRun.json")";
+  const Case cases[] = {
+      {"good", good, named, "", ""},
+      {"missing field", R"({"CabinSlot": 24, "ModulesInserted": "AQ==", "InventoryItems": "AQ=="})",
+       named, "saves/FirstRun.json", "missing field \"SideModulesInserted\""},
+      {"unknown field", good.substr(0, good.size() - 1) + R"(, "Cabin": 3})", named,
+       "saves/FirstRun.json", "\"Cabin\""},
+      {"both", good, named + R"(, "CabinSlot": 3)", "scenes/s.json", "not both"},
+      {"missing file", good, R"("firstRun": "saves/None.json")", "scenes/s.json",
+       "saves/None.json"},
+  };
+  for (const Case& c : cases) {
+    write("saves/FirstRun.json", c.file);
+    write("scenes/s.json", R"({"components": [{"type": "MainManager", )" + c.fields + "}]}");
+    ContentLibrary library(dir);
+    Scene scene;
+    try {
+      GameObject* go = library.GetTemplate("scenes/s.json").BuildStaged(scene, nullptr);
+      EXPECT_TRUE(c.needle.empty()) << c.name << ": expected an error";
+      auto* main = go->GetComponent<MainManager>();
+      EXPECT_EQ(main->CabinSlot, 24) << c.name;
+      EXPECT_EQ(main->InventoryItems, "AQMAAAA=") << c.name;
+      EXPECT_EQ(main->SideModulesInserted, "AQ==") << c.name;
+      scene.DiscardStaged(go);
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), c.errorFile) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos)
+          << c.name << ": " << e.what();
+      EXPECT_FALSE(c.needle.empty()) << c.name << ": " << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

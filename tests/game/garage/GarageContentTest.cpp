@@ -37,23 +37,6 @@ class GarageContentTest : public ::testing::Test {
 };
 
 TEST_F(GarageContentTest, FirstRunLoadoutSitsConnectedOnAGridLaidOutAsNumbered) {
-  // The first-run texts are valid int arrays sized to the grid and the item table.
-  const nlohmann::json& scene = library.GetTemplate("scenes/main.json").Json();
-  const nlohmann::json* mm = nullptr;
-  for (const auto& child : scene["children"]) {
-    if (child.value("name", "") == "MainManager") mm = &child["components"][0];
-  }
-  ASSERT_NE(mm, nullptr);
-  std::vector<int32_t> modules =
-      StoredPrefs::DecodeIntArray("ModulesInserted", (*mm)["ModulesInserted"].get<std::string>());
-  std::vector<int32_t> sides = StoredPrefs::DecodeIntArray(
-      "SideModulesInserted", (*mm)["SideModulesInserted"].get<std::string>());
-  std::vector<int32_t> inventory =
-      StoredPrefs::DecodeIntArray("InventoryItems", (*mm)["InventoryItems"].get<std::string>());
-  EXPECT_EQ(modules.size(), static_cast<size_t>(kSlots));
-  EXPECT_EQ(sides.size(), static_cast<size_t>(kSlots));
-  EXPECT_EQ((*mm)["CabinSlot"], kCoreSlot);
-
   Scene world;
   GameServices::Install(world, library, data);
   Screen::SetSize(540, 960);
@@ -62,6 +45,16 @@ TEST_F(GarageContentTest, FirstRunLoadoutSitsConnectedOnAGridLaidOutAsNumbered) 
 
   MainManager* main = MainManager::Instance();
   ASSERT_NE(main, nullptr);
+  // The first-run texts are valid int arrays sized to the grid and the item table.
+  std::vector<int32_t> modules =
+      StoredPrefs::DecodeIntArray("ModulesInserted", main->ModulesInserted);
+  std::vector<int32_t> sides =
+      StoredPrefs::DecodeIntArray("SideModulesInserted", main->SideModulesInserted);
+  std::vector<int32_t> inventory =
+      StoredPrefs::DecodeIntArray("InventoryItems", main->InventoryItems);
+  EXPECT_EQ(modules.size(), static_cast<size_t>(kSlots));
+  EXPECT_EQ(sides.size(), static_cast<size_t>(kSlots));
+  EXPECT_EQ(main->CabinSlot, kCoreSlot);
   SlotManager* sm = main->slotManager.Get();
   ASSERT_NE(sm, nullptr);
   ASSERT_NE(main->inventoryManager.Get(), nullptr);

@@ -34,7 +34,7 @@ ItemTable LoadTable(ContentLibrary& library) {
   BuildContext ctx;
   ctx.library = &library;
   ctx.file = "scenes/test.json";
-  const nlohmann::json path = "items/items.json";
+  const nlohmann::json path = "generated/items/items.json";
   ContentReader reader(ctx, nlohmann::json::object(), "");
   ContentValue<ItemTable>::Parse(reader, path, table);
   return table;
@@ -123,7 +123,7 @@ TEST(ItemTableContentTest, ChainsIdsAndNamesHoldWhatTheGameRelies) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->value("sprite", ""), item.sprite);
     const std::string car = module->value("prefabToSpawn", "");
-    EXPECT_TRUE(car.starts_with("templates/car/")) << car;
+    EXPECT_TRUE(car.starts_with("generated/templates/car/")) << car;
     EXPECT_NO_THROW(library.GetTemplate(car));
   }
   EXPECT_GE(moneyItems, 1) << "the reward choice needs a money reward";

@@ -27,7 +27,8 @@ class TrackNavigationTest : public ::testing::Test {
     auto* procedural = root->AddComponent<ProceduralManager>();
     procedural->levelLength = AnimationCurve{{0, 30, 0, 0}};  // more tiles than one frame builds
     GameObject* levels = scene.CreateStaged("Levels", root->transform());
-    library.GetTemplate("templates/levels/Level_1.json").BuildStaged(scene, levels->transform());
+    library.GetTemplate("generated/templates/levels/Level_1.json")
+        .BuildStaged(scene, levels->transform());
     manager = levels->AddComponent<LevelManager>();
     manager->levelTemplate.target = &library.GetTemplate("templates/levels/Generated.json");
     scene.Activate(root);
