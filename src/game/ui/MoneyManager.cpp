@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/core/MainManager.h"
+#include "game/core/Saturating.h"
 #include "game/core/SaveManager.h"
 #include "platform/Tween.h"
 
@@ -93,7 +94,7 @@ Sequence MoneyManager::ChangeSequence(int money, float delay, bool invisible) {
   } else {
     co_await NextFrame();
   }
-  moneyCount += money;
+  moneyCount = SaturatingAdd(moneyCount, money);
   SaveManager::SaveData();
   if (invisible) co_return;
   if (money < kCountUpFrom) {
@@ -105,6 +106,10 @@ Sequence MoneyManager::ChangeSequence(int money, float delay, bool invisible) {
     if (Tweens::IsTweening(counter->transform())) Tweens::Kill(counter->transform(), true);
   }
   Punch();
+}
+
+void MoneyManager::Bank(int money) {
+  moneyCount = SaturatingAdd(moneyCount, money);
 }
 
 void MoneyManager::Punch() {

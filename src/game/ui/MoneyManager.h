@@ -29,6 +29,9 @@ class MoneyManager : public Component {
   /// Adds money (negative to debit) after delay seconds of game time, never within the call;
   /// invisible keeps the counter as it is.
   void ChangeCurrentAmount(int money, float delay, bool invisible);
+  /// Adds money to the balance at once and silently, for a caller that saves it in its own save
+  /// in this frame (a stage's reward, saved with the stage advance).
+  void Bank(int money);
   /// Counts the counter up to the balance and punches it (reveals a silent credit).
   void VisualUpdate();
   void MoneyTween();
