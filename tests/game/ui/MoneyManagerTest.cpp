@@ -121,9 +121,14 @@ TEST_F(MoneyManagerTest, SilentCreditIsRevealedByVisualUpdate) {
   EXPECT_EQ(money->moneyCount, 100);
   EXPECT_EQ(Settings::GetInt("Money"), 100);
   EXPECT_EQ(label->Text(), "0");
+  // A visible change meanwhile (a zombie paid as the stage ended) shows only itself.
+  money->ChangeCurrentAmount(10, 0, false);
+  Frames(30);
+  EXPECT_EQ(money->moneyCount, 110);
+  EXPECT_EQ(label->Text(), "10");
   money->VisualUpdate();
   Frames(30);
-  EXPECT_EQ(label->Text(), "100");
+  EXPECT_EQ(label->Text(), "110");
 }
 
 TEST_F(MoneyManagerTest, TwoCreditsInOneFrameAndOverlappingPunches) {
