@@ -198,7 +198,6 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
   reward_ = reward;
   resumed_ = false;
   choice_.clear();
-  moneyKnown_ = false;
   ended_ = false;
   currentMoneyReward = 0;
   shownMoney_ = 0;
@@ -217,7 +216,6 @@ void RewardManager::BankReward() {
   LevelManager* levels = levelManager.Get();
   currentMoneyReward =
       MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
-  moneyKnown_ = true;
   Credit(currentMoneyReward);
   if (reward_.chooseRewards) {
     choice_ = BuildChoice(reward_);
@@ -264,7 +262,6 @@ Sequence RewardManager::ResumeSequence() {
   choice_ = std::move(choice);
   currentMoneyReward = pending[0];
   lastCredited_ = pending[0];
-  moneyKnown_ = true;
   credited_ = true;
   ended_ = false;
   continuing_ = false;

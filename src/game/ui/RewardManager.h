@@ -143,7 +143,6 @@ class RewardManager : public Component {
   bool ended_ = false;
   bool credited_ = false;  // the window's reward is in the balance and the inventory
   bool resumed_ = false;   // a choice left open by the last session, over the garage
-  bool moneyKnown_ = false;
   bool continuing_ = false;
   int lastCredited_ = 0;
   int shownMoney_ = 0;
