@@ -31,6 +31,16 @@ bool ParsePoint(const std::vector<std::string>& args, size_t at, Vector2& out) {
   return true;
 }
 
+// Scripts do only what a finger can: a point off the screen is refused with the reason.
+bool OnScreen(const Vector2& p, const std::string& what, std::string& error) {
+  if (UiTestDriver::OnScreen(p)) return true;
+  const float x = p.x / static_cast<float>(Screen::Width()) * kReferenceWidth;
+  const float y = p.y / static_cast<float>(Screen::Height()) * kReferenceHeight;
+  error = what + " at " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)) +
+          " lies outside the 1080 x 1920 screen";
+  return false;
+}
+
 using Args = std::vector<std::string>;
 }  // namespace
 
@@ -40,12 +50,17 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
     UiTestDriver& ui = UiTestDriver::Get(scene);
     Vector2 p;
     if (a.size() == 2 && ParsePoint(a, 0, p)) {
+      if (!OnScreen(p, "tap", error)) return -1;
       ui.TapAt(p, kPointer);
     } else if (a.size() == 1) {
-      if (!ui.TapPath(a[0], kPointer)) {
+      GameObject* target = scene.Find(a[0]);
+      if (!target) {
         error = "no active object at \"" + a[0] + "\"";
         return -1;
       }
+      const Vector2 centre = UiTestDriver::ScreenCenter(target);
+      if (!OnScreen(centre, "the centre of \"" + a[0] + "\"", error)) return -1;
+      ui.TapAt(centre, kPointer);
     } else {
       error = "tap needs X Y (reference coordinates) or the PATH of an object";
       return -1;
@@ -58,6 +73,7 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
       error = "press needs X Y (reference coordinates)";
       return -1;
     }
+    if (!OnScreen(p, "press", error)) return -1;
     UiTestDriver::Get(scene).PressAt(p, kPointer);
     return 1;
   }));
@@ -67,6 +83,7 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
       error = "move needs X Y (reference coordinates)";
       return -1;
     }
+    if (!OnScreen(p, "move", error)) return -1;
     // The held pointer moves there in the next frame (a drag starts once it has gone far
     // enough), so a script can stop mid-drag, look, and release later.
     scene.GetInput().QueuePointer({kPointer, PointerPhase::Move, p});
@@ -78,6 +95,7 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
       error = "release needs X Y (reference coordinates)";
       return -1;
     }
+    if (!OnScreen(p, "release", error)) return -1;
     // Move to the point, then lift there, in the frame after the last queued one.
     InputState& input = scene.GetInput();
     input.QueuePointer({kPointer, PointerPhase::Move, p});
@@ -91,16 +109,23 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
     float seconds = 0;
     if (a.size() == 5 && ParsePoint(a, 0, from) && ParsePoint(a, 2, to) &&
         ParseFloat(a[4], seconds) && seconds >= 0) {
+      if (!OnScreen(from, "drag", error) || !OnScreen(to, "drag", error)) return -1;
       int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0f)));
       ui.DragBetween(from, to, steps, kPointer);
       return steps + 2;
     }
     if (a.size() == 2) {
       constexpr int kSteps = 8;
-      if (!ui.DragPath(a[0], a[1], kSteps, kPointer)) {
+      GameObject* source = scene.Find(a[0]);
+      GameObject* target = scene.Find(a[1]);
+      if (!source || !target) {
         error = "no active object at \"" + a[0] + "\" or \"" + a[1] + "\"";
         return -1;
       }
+      if (!OnScreen(UiTestDriver::ScreenCenter(source), "the centre of \"" + a[0] + "\"", error) ||
+          !OnScreen(UiTestDriver::ScreenCenter(target), "the centre of \"" + a[1] + "\"", error))
+        return -1;
+      ui.Drag(source, target, kSteps, kPointer);
       return kSteps + 2;
     }
     error = "drag needs X1 Y1 X2 Y2 SECONDS (reference coordinates) or FROM TO paths";

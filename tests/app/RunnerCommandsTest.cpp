@@ -76,4 +76,30 @@ TEST_F(RunnerCommandsTest, BadArgumentsNameTheLine) {
   EXPECT_EQ(Run("screenshot /tmp/never.png\n"), "") << "headless: skipped with a warning";
 }
 
+// A finger cannot reach past the screen: every pointer command with a point, or an object's
+// centre, outside the 1080 x 1920 frame is refused with its line, and nothing is pressed.
+TEST_F(RunnerCommandsTest, PointsOffTheScreenAreRefusedWithTheirLine) {
+  GameObject* canvas = scene.Find("Canvas");
+  // Half on the screen, its centre 60 units past the right edge.
+  MakeImage("Far", canvas, 200, {600, 0})->gameObject()->AddComponent<PointerLog>();
+  const char* refused[] = {"tap 1080 960",
+                           "tap -1 960",
+                           "tap 540 1920",
+                           "tap 540 -0.5",
+                           "tap Canvas/Far",
+                           "press 1200 960",
+                           "move 540 2000",
+                           "release -5 5",
+                           "drag 540 960 1100 960 0.2",
+                           "drag Canvas/Button Canvas/Far"};
+  for (const char* command : refused) {
+    SCOPED_TRACE(command);
+    const std::string error = Run(std::string("wait 0\n") + command + "\n");
+    EXPECT_EQ(error.rfind("test.txt:2: ", 0), 0u) << error;
+    EXPECT_NE(error.find("outside the 1080 x 1920 screen"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(button->events.empty());
+  EXPECT_EQ(Run("tap 1079 1919\ntap 0 0\n"), "") << "the last pixels are on the screen";
+}
+
 }  // namespace

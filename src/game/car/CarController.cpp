@@ -109,6 +109,7 @@ nlohmann::json CarController::Dump() const {
           {"isMoving", isMoving},
           {"isDead", isDead},
           {"boostMode", boostMode},
+          {"sparks", sparksFX && sparksFX->IsPlaying()},
           {"parts", list}};
 }
 

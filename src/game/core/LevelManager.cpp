@@ -314,6 +314,9 @@ void LevelManager::FinishLevel() {
   }
   currentLevel = N;
   currentStage = T;
+  // The stage's reward goes into the same save as the advance: a kill while the window plays
+  // loses nothing already earned.
+  if (RewardManager* window = MainManager::Find(&MainManager::rewardManager)) window->BankReward();
   SaveManager::SaveData();
   LevelController* current = CurrentLevelController();
   currentPitStop = PitStopOf(current, currentStage);

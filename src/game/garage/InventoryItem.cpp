@@ -1,6 +1,7 @@
 #include "game/garage/InventoryItem.h"
 
 #include "game/core/MainManager.h"
+#include "game/core/Saturating.h"
 #include "game/garage/InventoryItemSO.h"
 #include "game/garage/InventoryManager.h"
 #include "game/garage/Module.h"
@@ -44,9 +45,9 @@ void InventoryItem::ChangeCount(int countToAdd) {
       if (Tweens::IsTweening(t)) Tweens::Kill(t, true);
       Tweens::PunchScale(t, Vector3(0.25f), 0.25f, 6, 1.0f);
     }
-    count_ += countToAdd;
+    count_ = SaturatingAdd(count_, countToAdd);
   } else {
-    count_ += countToAdd;
+    count_ = SaturatingAdd(count_, countToAdd);
     if (countToAdd < 0) {
       if (GameObject* mark = newMark.Get()) mark->SetActive(false);
     }

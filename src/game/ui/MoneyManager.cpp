@@ -1,9 +1,13 @@
 #include "game/ui/MoneyManager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/core/MainManager.h"
+#include "game/core/Saturating.h"
 #include "game/core/SaveManager.h"
 #include "platform/Tween.h"
 
@@ -93,7 +97,8 @@ Sequence MoneyManager::ChangeSequence(int money, float delay, bool invisible) {
   } else {
     co_await NextFrame();
   }
-  moneyCount += money;
+  moneyCount = SaturatingAdd(moneyCount, money);
+  if (invisible) unrevealed_ = SaturatingAdd(unrevealed_, money);
   SaveManager::SaveData();
   if (invisible) co_return;
   if (money < kCountUpFrom) {
@@ -105,6 +110,17 @@ Sequence MoneyManager::ChangeSequence(int money, float delay, bool invisible) {
     if (Tweens::IsTweening(counter->transform())) Tweens::Kill(counter->transform(), true);
   }
   Punch();
+}
+
+void MoneyManager::Bank(int money) {
+  moneyCount = SaturatingAdd(moneyCount, money);
+  unrevealed_ = SaturatingAdd(unrevealed_, money);
+}
+
+int MoneyManager::RevealedBalance() const {
+  const int64_t shown = static_cast<int64_t>(moneyCount) - unrevealed_;
+  return static_cast<int>(
+      std::clamp<int64_t>(shown, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void MoneyManager::Punch() {
@@ -120,7 +136,7 @@ void MoneyManager::Punch() {
 }
 
 void MoneyManager::MoneyTween() {
-  const int target = moneyCount;
+  const int target = RevealedBalance();
   Tweens::To(
       this, [this] { return previousMoneyCount; }, [this](int v) { previousMoneyCount = v; },
       target, kCountUpTime)
@@ -128,11 +144,12 @@ void MoneyManager::MoneyTween() {
 }
 
 void MoneyManager::Correction() {
-  previousMoneyCount = moneyCount;
-  ShowAmount(moneyCount);
+  previousMoneyCount = RevealedBalance();
+  ShowAmount(previousMoneyCount);
 }
 
 void MoneyManager::VisualUpdate() {
+  unrevealed_ = 0;
   MoneyTween();
   Punch();
 }

@@ -41,6 +41,18 @@ void ProgressBar::Load(ContentReader& r) {
 void ProgressBar::Awake() {
   Ref<ProgressBar> self(this);
   dumpHook_ = ScriptHooks::AddDump("progress", [self] { return self ? self->currentFill : 0.0f; });
+  // What the player sees of the marks: per stage from 1, whether its tick shows.
+  marksHook_ = ScriptHooks::AddDump("progressMarks", [self] {
+    nlohmann::json ticks = nlohmann::json::array();
+    if (ProgressBar* bar = self.Get()) {
+      for (size_t s = 1; s < bar->marks.size(); ++s) {
+        const Image* mark = bar->marks[s].Get();
+        ticks.push_back(mark && mark->transform()->ChildCount() > 0 &&
+                        mark->transform()->GetChild(0)->gameObject()->ActiveInHierarchy());
+      }
+    }
+    return ticks;
+  });
 }
 
 void ProgressBar::Start() {
@@ -62,7 +74,9 @@ void ProgressBar::OnDestroy() {
     subscribed_ = false;
   }
   if (dumpHook_) ScriptHooks::Remove(dumpHook_);
+  if (marksHook_) ScriptHooks::Remove(marksHook_);
   dumpHook_ = 0;
+  marksHook_ = 0;
 }
 
 void ProgressBar::Update() {
@@ -117,6 +131,8 @@ void ProgressBar::SetupLevelBar() {
 }
 
 void ProgressBar::ShowBar() {
+  // Shown again before the level-change fade finished: the new level still starts grey.
+  if (resetPending_) ResetBar();
   if (CanvasGroup* group = canvasGroup.Get()) {
     Tweens::Kill(group, false);
     Tweens::Fade(group, 1.0f, kBarFadeTime);
@@ -147,10 +163,12 @@ void ProgressBar::ResetBar() {
   currentFill = 0.0f;
   UpdateLevelText();
   stopBar = false;
+  resetPending_ = false;
 }
 
 void ProgressBar::LevelFinished() {
   stopBar = true;
+  resetPending_ = true;
   CanvasGroup* group = canvasGroup.Get();
   if (!group) {
     ResetBar();
@@ -167,6 +185,9 @@ void ProgressBar::StageFinished() {
   const LevelManager* level = levelManager.Get();
   if (!level || level->currentStage == 1) return;
   stopBar = true;
+  // A level change of the same stage end (every stage of level 1) is already fading the bar
+  // out, and its end resets the marks; killing that fade would leave them ticked.
+  if (resetPending_) return;
   if (CanvasGroup* group = canvasGroup.Get()) {
     Tweens::Kill(group, false);
     Tweens::Fade(group, 0.0f, kBarFadeTime);

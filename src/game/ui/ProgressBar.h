@@ -54,7 +54,9 @@ class ProgressBar : public Component {
 
  private:
   bool subscribed_ = false;
+  bool resetPending_ = false;  // a level change is fading the bar out; its end resets the marks
   int dumpHook_ = 0;
+  int marksHook_ = 0;
 };
 
 }  // namespace scrap

@@ -6,6 +6,8 @@
 #include "game/core/EventManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/Saturating.h"
+#include "game/core/SaveManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryItemSO.h"
 #include "game/garage/InventoryManager.h"
@@ -163,6 +165,8 @@ void RewardManager::Awake() {
 
 void RewardManager::Start() {
   if (MainManager* main = MainManager::Instance()) levelManager = main->levelManager;
+  // After the saved state has loaded (a store of another version is wiped first).
+  StartSequence(ResumeSequence());
 }
 
 void RewardManager::OnDestroy() {
@@ -186,28 +190,86 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
     // A second stage end before the player continued (only a debug finish does that): the
     // first window ends at once, paying what it still owes.
     StopSequence(showSequence_);
-    if (!moneyKnown_) {
-      LevelManager* levels = levelManager.Get();
-      currentMoneyReward =
-          MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
-    }
-    if (!credited_) Credit();
+    BankReward();  // only when not yet paid; an unpicked choice stays pending for the next start
     CleanUp();
     Tweens::Kill(mainCanvasGroup.Get());
   }
   SetShown(true);
   reward_ = reward;
-  moneyKnown_ = false;
+  resumed_ = false;
+  choice_.clear();
   ended_ = false;
   currentMoneyReward = 0;
   shownMoney_ = 0;
   credited_ = false;
+  lastCredited_ = 0;
   continuing_ = false;
   choosingReward = false;
   itemADOffer = false;
   adOfferSuccess = false;
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
   showSequence_ = StartSequence(ShowSequence(reward));
+}
+
+void RewardManager::BankReward() {
+  if (!shown_ || credited_) return;
+  LevelManager* levels = levelManager.Get();
+  currentMoneyReward =
+      MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
+  Credit(currentMoneyReward);
+  if (reward_.chooseRewards) {
+    choice_ = BuildChoice(reward_);
+    SavePendingChoice();
+  } else if (InventoryManager* inventory = Inventory()) {
+    for (const InventoryItemSO* item : ItemsNamed(reward_.items)) inventory->AddItem(item, 1, true);
+  }
+}
+
+void RewardManager::SavePendingChoice() const {
+  std::vector<int32_t> pending;
+  const InventoryManager* inventory = Inventory();
+  if (inventory && !choice_.empty()) {
+    pending.push_back(currentMoneyReward);
+    for (const InventoryItemSO* item : choice_) pending.push_back(inventory->GetItemID(item));
+  }
+  StoredPrefs::SetIntArray(kPendingChoiceKey, pending);
+}
+
+Sequence RewardManager::ResumeSequence() {
+  co_await WaitForSeconds(kFirstWait);
+  const std::vector<int32_t> pending = StoredPrefs::GetIntArray(kPendingChoiceKey);
+  InventoryManager* inventory = Inventory();
+  if (pending.size() < 2 || !inventory || shown_) co_return;
+  std::vector<const InventoryItemSO*> choice;
+  for (size_t i = 1; i < pending.size(); ++i) {
+    if (const InventoryItemSO* item = inventory->GetItemSO(pending[i])) {
+      choice.push_back(item);
+    } else {
+      Log::Warning("The pending reward choice names item " + std::to_string(pending[i]) +
+                   ", which the item table lacks; left out");
+    }
+  }
+  if (choice.empty()) {
+    StoredPrefs::SetIntArray(kPendingChoiceKey, {});
+    co_return;
+  }
+  // The choice the last session left open comes back over the garage; its money is already in
+  // the balance, so this window only shows it.
+  Reward reward;
+  reward.chooseRewards = true;
+  reward_ = reward;
+  resumed_ = true;
+  choice_ = std::move(choice);
+  currentMoneyReward = pending[0];
+  lastCredited_ = pending[0];
+  credited_ = true;
+  ended_ = false;
+  continuing_ = false;
+  itemADOffer = false;
+  adOfferSuccess = false;
+  SetShown(true);
+  if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
+  showSequence_ = StartSequence(WindowSteps(reward));
 }
 
 Sequence RewardManager::ShowSequence(Reward reward) {
@@ -224,14 +286,17 @@ Sequence RewardManager::ShowSequence(Reward reward) {
   }
   CheckProgressMark();
   co_await WaitForSeconds(kFirstWait);
+  co_await WindowSteps(std::move(reward));
+}
 
+Sequence RewardManager::WindowSteps(Reward reward) {
   // 2. From here on the level manager stands on the next stage.
   SetActive(tint.Get(), true);
   Tweens::Fade(mainCanvasGroup.Get(), 1.0f, kFadeTime);
   co_await WaitForSeconds(kStepWait);
 
   // 3. The headline.
-  levels = levelManager.Get();
+  LevelManager* levels = levelManager.Get();
   const int level = levels ? levels->currentLevel : 0;
   const int stage = levels ? levels->currentStage : 0;
   if (TextLabel* headline = progressText.Get()) {
@@ -249,8 +314,10 @@ Sequence RewardManager::ShowSequence(Reward reward) {
     Tweens::Fade(group, 1.0f, kFadeTime);
     PopIn(group->transform(), kFadeTime);
   }
-  currentMoneyReward = MoneyOf(reward, level, stage);
-  moneyKnown_ = true;
+  if (!credited_) {  // a window that no stage finish paid (FinishLevel banks it with its save)
+    BankReward();
+    SaveManager::SaveData();
+  }
   ShowMoney(currentMoneyReward);
   if (reward.chooseRewards) {
     co_await WaitForSeconds(kStepWait);
@@ -264,20 +331,20 @@ Sequence RewardManager::ShowSequence(Reward reward) {
     co_await FixedItemSteps(reward);
   }
 
-  // 12. The end of the window: the controls, and the money credited without showing it.
+  // 12. The end of the window: the controls. The money went into the balance when the stage
+  // ended; the counter reveals it on Continue.
   if (reward.bonusMoneyAD || reward.bonusUpgradeAD) {
     SetActive(noThanksText.Get(), true);
   } else if (TextLabel* tap = tapToContinueText.Get()) {
     tap->gameObject()->SetActive(true);
     StartPulse(tap);
   }
-  Credit();
   ended_ = true;
 }
 
 Sequence RewardManager::ChoiceSteps(Reward reward) {
-  // 5. The choice.
-  const std::vector<const InventoryItemSO*> choice = BuildChoice(reward);
+  // 5. The choice, built when the reward was banked.
+  const std::vector<const InventoryItemSO*> choice = choice_;
   choosingReward = true;
   if (TextLabel* caption = chooseRewardText.Get()) {
     caption->gameObject()->SetActive(true);
@@ -310,15 +377,7 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
     });
   }
   const int picked = rewardChosen;
-  if (picked >= 0 && picked < static_cast<int>(choice.size())) {
-    const InventoryItemSO& item = *choice[static_cast<size_t>(picked)];
-    if (item.isMoney) {
-      currentMoneyReward += item.moneyCount;
-    } else if (InventoryManager* inventory = Inventory()) {
-      inventory->AddItem(&item, 1, true);
-    }
-    MarkUnlocked(item.itemName);
-  }
+  ApplyPick(picked);
   for (size_t i = 0; i < itemsTemp.size(); ++i) {
     GameObject* card = itemsTemp[i].Get();
     if (!card) continue;
@@ -343,18 +402,13 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
 
 Sequence RewardManager::FixedItemSteps(Reward reward) {
   InventoryManager* inventory = Inventory();
-  // 9. The items given.
+  // 9. The items given, already in the inventory since the stage ended.
   for (const InventoryItemSO* item : ItemsNamed(reward.items)) {
     GameObject* card = MakeCard(itemTemplate, rewardHolder.Get());
     co_await WaitForSeconds(kCardWait);
     if (card) FillCard(card, *item, kGivenCardTime);
     itemsTemp.emplace_back(card);
     cardItems_.push_back(item);
-    inventory = Inventory();
-    if (inventory) {
-      inventory->AddItem(item, 1, true);
-      inventory->SaveInventory();
-    }
   }
   // 10. The bonus item and its upgrade offer.
   const int handedOut = Settings::GetInt(kUnlockedItemKey, 0);
@@ -466,15 +520,32 @@ void RewardManager::StartPulse(TextLabel* label) {
   Tweens::Scale(t, kPulseScale, kPulseTime).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 }
 
-void RewardManager::Credit() {
+void RewardManager::Credit(int amount) {
   credited_ = true;
-  lastCredited_ = currentMoneyReward;
+  lastCredited_ = SaturatingAdd(lastCredited_, amount);
   if (MoneyManager* money = MainManager::Find(&MainManager::moneyManager)) {
-    money->ChangeCurrentAmount(currentMoneyReward, 0.0f, true);
+    money->Bank(amount);
   } else {
-    Log::Warning("No money manager: the finish window's " + std::to_string(currentMoneyReward) +
+    Log::Warning("No money manager: the finish window's " + std::to_string(amount) +
                  " were not credited");
   }
+}
+
+void RewardManager::ApplyPick(int picked) {
+  if (picked >= 0 && picked < static_cast<int>(choice_.size())) {
+    const InventoryItemSO& item = *choice_[static_cast<size_t>(picked)];
+    if (item.isMoney) {
+      currentMoneyReward = SaturatingAdd(currentMoneyReward, item.moneyCount);
+      Credit(item.moneyCount);
+    } else if (InventoryManager* inventory = Inventory()) {
+      inventory->AddItem(&item, 1, true);
+    }
+    MarkUnlocked(item.itemName);
+  }
+  // The pick and the end of the pending choice go into one save.
+  choice_.clear();
+  SavePendingChoice();
+  SaveManager::SaveData();
 }
 
 void RewardManager::RewardPicked(int num) {
@@ -539,12 +610,15 @@ Sequence RewardManager::ContinueSequence() {
   // 4.
   MainManager* main = MainManager::Instance();
   if (MoneyManager* money = main ? main->moneyManager.Get() : nullptr) money->VisualUpdate();
-  RestoreGarageScreen();
-  if (CarController* car = main ? main->carController.Get() : nullptr) car->ResetCar();
+  if (!resumed_) {  // a resumed window came up over the garage, which is still there
+    RestoreGarageScreen();
+    if (CarController* car = main ? main->carController.Get() : nullptr) car->ResetCar();
+  }
   ShowProgressBar();
   CleanUp();
   SetShown(false);
   continuing_ = false;
+  resumed_ = false;
   // 5.
   if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
     waiting::TryShowInterstitial();
@@ -635,16 +709,23 @@ GameObject* RewardManager::ContinueControl() const {
 nlohmann::json RewardManager::Dump() const {
   if (!shown_) return nullptr;
   nlohmann::json cards = nlohmann::json::array();
+  nlohmann::json rects = nlohmann::json::array();  // window pixels: left, bottom, right, top
   for (size_t i = 0; i < itemsTemp.size() && i < cardItems_.size(); ++i) {
     const GameObject* card = itemsTemp[i].Get();
-    if (card && card->ActiveInHierarchy() && cardItems_[i])
-      cards.push_back(cardItems_[i]->itemName);
+    if (!card || !card->ActiveInHierarchy() || !cardItems_[i]) continue;
+    cards.push_back(cardItems_[i]->itemName);
+    if (const RectTransform* rect = card->GetComponent<RectTransform>()) {
+      Vector2 corners[4];
+      rect->GetWorldCorners(corners);
+      rects.push_back({corners[0].x, corners[0].y, corners[2].x, corners[2].y});
+    }
   }
   const TextLabel* headline = progressText.Get();
   const bool headlineShown = headline && headline->gameObject()->ActiveInHierarchy();
   return {{"headline", headlineShown ? headline->Text() : std::string()},
           {"money", shownMoney_},
           {"cards", cards},
+          {"cardRects", rects},
           {"choosing", choosingReward},
           {"canContinue", IsWaitingForContinue() && ContinueControl() != nullptr}};
 }

@@ -36,6 +36,9 @@ class RewardManager : public Component {
   };
   /// How many bonus items of adItems have been handed out (never reset).
   static constexpr const char* kUnlockedItemKey = "UnlockedItem";
+  /// A choice of cards not picked yet (int array: the window's money, then the card item ids);
+  /// empty when none. It is offered again at the next start.
+  static constexpr const char* kPendingChoiceKey = "PendingRewardChoice";
 
   Ref<CanvasGroup> mainCanvasGroup;
   Ref<CanvasGroup> moneyGroup;
@@ -71,6 +74,11 @@ class RewardManager : public Component {
   /// Starts the window for the stage just finished; the level manager calls it before it
   /// advances, so the first step sees the finished stage and the rest the next one.
   void ShowFinishWindow(const Reward& reward);
+  /// Pays the window's reward into the saved state at once: its money (silently: the counter
+  /// keeps its number until Continue), the items given, and the choice as a pending one. The
+  /// level manager calls it after advancing and before its save, so the reward is in the same
+  /// save as the stage advance; the window only reveals what is already paid.
+  void BankReward();
   /// Picks card num of the choice.
   void RewardPicked(int num);
   /// An offer was taken: the no-thanks control gives way to the pulsing continue control.
@@ -104,6 +112,10 @@ class RewardManager : public Component {
 
  private:
   Sequence ShowSequence(Reward reward);
+  // A choice left unpicked by the last session is offered again, over the garage.
+  Sequence ResumeSequence();
+  // Steps 2 to 12 of the window.
+  Sequence WindowSteps(Reward reward);
   Sequence ChoiceSteps(Reward reward);
   Sequence FixedItemSteps(Reward reward);
   Sequence ContinueSequence();
@@ -111,7 +123,9 @@ class RewardManager : public Component {
   GameObject* MakeCard(const TemplateRef& source, Transform* parent);
   void FillCard(GameObject* card, const InventoryItemSO& item, float time);
   void StartPulse(TextLabel* label);
-  void Credit();
+  void Credit(int amount);
+  void SavePendingChoice() const;
+  void ApplyPick(int picked);
   void Offers(const Reward& reward, bool upgradeAllowed);
   void ShowMoney(int amount);
   // The screens' side of the window: the progress bar's mark, the garage screen, the bar.
@@ -122,12 +136,13 @@ class RewardManager : public Component {
   nlohmann::json Dump() const;
 
   Reward reward_;                                  // the record of the window on screen
+  std::vector<const InventoryItemSO*> choice_;     // the cards of the choice, built when banked
   std::vector<const InventoryItemSO*> cardItems_;  // the definition of each card of itemsTemp
   SequenceHandle showSequence_;
   bool shown_ = false;
   bool ended_ = false;
-  bool credited_ = false;
-  bool moneyKnown_ = false;
+  bool credited_ = false;  // the window's reward is in the balance and the inventory
+  bool resumed_ = false;   // a choice left open by the last session, over the garage
   bool continuing_ = false;
   int lastCredited_ = 0;
   int shownMoney_ = 0;

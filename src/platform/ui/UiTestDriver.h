@@ -17,6 +17,8 @@ class Scene;
 
 /// Queues pointer events one frame at a time: each call appends frames after those already
 /// queued. The first queued frame reaches the next Tick; later ones follow frame by frame.
+/// A finger only reaches the screen: a gesture with a point (or an object's centre) outside
+/// it is refused whole, with a warning, and the call answers false.
 class UiTestDriver : public Subsystem {
  public:
   explicit UiTestDriver(Scene& scene) : scene_(scene) {}
@@ -27,21 +29,23 @@ class UiTestDriver : public Subsystem {
   /// Window-pixel centre of an object's rectangle after a fresh layout (an object without a
   /// RectTransform has its parent's rectangle).
   static Vector2 ScreenCenter(GameObject* object);
+  /// The window-pixel point lies on the screen (0 <= x < width, 0 <= y < height).
+  static bool OnScreen(const Vector2& screen);
 
   /// Press on one frame, release on the next, at the object's centre.
-  void Tap(GameObject* target, int pointerId = 0);
-  void TapAt(const Vector2& screen, int pointerId = 0);
+  bool Tap(GameObject* target, int pointerId = 0);
+  bool TapAt(const Vector2& screen, int pointerId = 0);
   /// Press and keep holding until Release.
-  void Press(GameObject* target, int pointerId = 0);
-  void PressAt(const Vector2& screen, int pointerId = 0);
+  bool Press(GameObject* target, int pointerId = 0);
+  bool PressAt(const Vector2& screen, int pointerId = 0);
   void Release(int pointerId = 0);
   /// Press at from's centre, move there in steps frames, release over to's centre.
-  void Drag(GameObject* from, GameObject* to, int steps = 8, int pointerId = 0);
-  void DragBetween(const Vector2& from, const Vector2& to, int steps = 8, int pointerId = 0);
+  bool Drag(GameObject* from, GameObject* to, int steps = 8, int pointerId = 0);
+  bool DragBetween(const Vector2& from, const Vector2& to, int steps = 8, int pointerId = 0);
 
   /// Tap and drag by the path of an active object from a scene root ("Canvas/Garage/Start"),
   /// as the script runner's "tap" and "drag" commands do; false (nothing queued) when no
-  /// active object is there.
+  /// active object is there or its centre is off the screen.
   bool TapPath(std::string_view path, int pointerId = 0);
   bool DragPath(std::string_view from, std::string_view to, int steps = 8, int pointerId = 0);
 
@@ -50,6 +54,8 @@ class UiTestDriver : public Subsystem {
 
  private:
   void Enqueue(std::vector<PointerEvent> frame);
+  // False, with a warning naming what was aimed at, when the point is off the screen.
+  static bool Reachable(const Vector2& screen, const char* what);
   void Pump();
 
   Scene& scene_;

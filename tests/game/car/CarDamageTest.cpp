@@ -372,11 +372,12 @@ TEST_F(CarDamageTest, ScrapingASparkSurfaceThrowsSparksUnderTheContactUntilItEnd
   ParticleSystem* sparks = controller->sparksFX.Get();
   ASSERT_NE(sparks, nullptr);
   EXPECT_FALSE(sparks->IsPlaying());
-  // A kerb on the spark layer pressed against the underside of the block at 13.
+  // A bump of road (the levels' road layer is the spark layer) pressed against the underside
+  // of the block at 13.
   CarPart* block = PartAt(13);
   const Vector3 at = block->transform()->Position();
   GameObject* kerb = scene.CreateObject("Kerb");
-  kerb->SetLayer(Layers::NameToLayer("Scrape"));
+  kerb->SetLayer(Layers::NameToLayer("Road"));
   kerb->transform()->SetPosition(at - Vector3(0, 0.33f, 0));
   kerb->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 0.3f});
   Step(3);

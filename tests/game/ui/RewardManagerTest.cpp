@@ -89,7 +89,7 @@ class FinishWorld {
   void Tap(GameObject* target) {
     ASSERT_NE(target, nullptr);
     UiTestDriver& d = UiTestDriver::Get(scene);
-    d.Tap(target);
+    ASSERT_TRUE(d.Tap(target)) << target->Name() << " is off the screen";
     for (int i = 0; i < 20 && !d.Idle(); ++i) scene.Tick(kFrame);
   }
   nlohmann::json Dump() {
@@ -262,17 +262,39 @@ TEST_F(RewardManagerTest, AMoneyCardAddsToTheCreditWhileTheLineKeepsTheBase) {
   EXPECT_EQ(w.Dump()["money"], 40) << "the line shows the window's base money";
   EXPECT_EQ(w.Window().currentMoneyReward, 40 + 100);
   EXPECT_EQ(w.Count("Wheel_1"), wheels) << "the money card gives no item";
-  // The credit lands one frame after the end of the window, silently.
+  // The base was credited at the stage end and the card at the pick, both silently.
   w.Ticks(1);
   EXPECT_EQ(w.money->moneyCount, 100 + 140);
   EXPECT_EQ(Settings::GetInt("Money"), 240) << "and is saved";
-  EXPECT_EQ(w.money->previousMoneyCount, 100);
+  EXPECT_EQ(w.money->moneyText->Text(), "100");
   w.Seconds(1);
-  EXPECT_EQ(w.money->previousMoneyCount, 100) << "the counter waits for Continue";
+  EXPECT_EQ(w.money->moneyText->Text(), "100") << "the counter waits for Continue";
   w.TapContinue();
-  EXPECT_EQ(w.money->previousMoneyCount, 240);
   EXPECT_EQ(w.money->moneyText->Text(), "240");
   EXPECT_EQ(w.Window().LastCreditedMoney(), 140);
+}
+
+// The stage's reward is paid in the call that advances the stage, before the window shows any
+// of it, so the one save of the stage end holds both; the counter still waits for Continue.
+TEST_F(RewardManagerTest, TheRewardIsPaidInTheSameCallAsTheAdvance) {
+  FinishWorld w(library, Fresh(), 1, 2);
+  const int blocks = w.Count("Block_1");
+  const std::string shown = w.money->moneyText->Text();
+  Reward r;
+  r.money = 35;
+  r.items = {"Block_1"};
+  w.Finish(r);
+  EXPECT_EQ(Settings::GetInt("Stage"), 3);
+  EXPECT_EQ(Settings::GetInt("Money"), 35);
+  EXPECT_EQ(w.Count("Block_1"), blocks + 1);
+  EXPECT_EQ(StoredPrefs::GetIntArray("InventoryItems")[1], blocks + 1);
+  EXPECT_TRUE(StoredPrefs::GetIntArray(RewardManager::kPendingChoiceKey).empty());
+  w.RunWindow();
+  EXPECT_EQ(w.Count("Block_1"), blocks + 1) << "the window shows the block, it adds no second";
+  EXPECT_EQ(Settings::GetInt("Money"), 35) << "nor pays twice";
+  EXPECT_EQ(w.money->moneyText->Text(), shown);
+  w.TapContinue();
+  EXPECT_EQ(w.money->moneyText->Text(), "35");
 }
 
 TEST_F(RewardManagerTest, ItemsGivenAreAddedAndSaved) {

@@ -207,7 +207,7 @@ TEST_F(PhysicsTest, ShippedSettingsNameTheGameLayers) {
   ASSERT_TRUE(in.good());
   Physics::LoadSettings(nlohmann::json::parse(in));
   EXPECT_EQ(Layers::NameToLayer("ZombieRagdoll"), 10);
-  EXPECT_EQ(Layers::NameToLayer("Scrape"), 8);
+  EXPECT_EQ(Layers::NameToLayer("Road"), 8) << "the road is what the car's sparks scrape on";
   EXPECT_EQ(Layers::NameToLayer("LaunchedZombie"), 12);
   for (const char* layer : {"Body", "ForceField", "Road"}) EXPECT_GE(Layers::NameToLayer(layer), 0);
   int projectile = Layers::NameToLayer("Projectile");

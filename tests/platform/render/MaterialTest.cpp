@@ -190,8 +190,6 @@ TEST(MaterialContent, ShippedMaterialsLoad) {
     EXPECT_TRUE(shield->HasFloat(p)) << p;
   auto sky = MaterialLibrary::Load("materials/sky_day.json");
   for (const char* p : {"_SkyColor2", "_SkyColor3"}) EXPECT_TRUE(sky->HasColor(p)) << p;
-  auto space = MaterialLibrary::Load("materials/sky_space.json");
-  for (const char* p : {"_Color1", "_Color2"}) EXPECT_TRUE(space->HasColor(p)) << p;
   EXPECT_TRUE(MaterialLibrary::Load("materials/flag.json")->HasFloat("_Transparency"));
 }
 

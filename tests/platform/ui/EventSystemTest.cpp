@@ -226,4 +226,29 @@ TEST_F(EventSystemTest, DriverTapsAndDragsThroughTheRealEventSystem) {
   EXPECT_TRUE(driver.DragPath("Canvas/From", "Canvas/To"));
 }
 
+// The driver presses only where a finger can: an object whose centre is past the edge (an
+// entry of a row that runs off the screen) is not pressed, and the call says so.
+TEST_F(EventSystemTest, DriverRefusesPointsOffTheScreen) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  Image* on = MakeImage("On", canvas, 100);
+  on->gameObject()->AddComponent<PointerRecorder>();
+  Image* off = MakeImage("Off", canvas, 200, {560, 0});  // centre at x = 1100
+  off->gameObject()->AddComponent<PointerRecorder>();
+  auto& driver = UiTestDriver::Get(scene);
+  EXPECT_FALSE(driver.Tap(off->gameObject()));
+  EXPECT_FALSE(driver.Press(off->gameObject()));
+  EXPECT_FALSE(driver.TapPath("Canvas/Off"));
+  EXPECT_FALSE(driver.Drag(on->gameObject(), off->gameObject()));
+  EXPECT_FALSE(driver.DragPath("Canvas/Off", "Canvas/On"));
+  EXPECT_FALSE(driver.TapAt({540, 1920}));
+  EXPECT_FALSE(driver.PressAt({-1, 960}));
+  EXPECT_FALSE(driver.DragBetween({540, 960}, {540, -10}));
+  EXPECT_TRUE(driver.Idle()) << "nothing was queued";
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(driver.Tap(on->gameObject()));
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(Log(), (Events_{"On:Down", "On:Up", "On:Click"}));
+}
+
 }  // namespace scrap::test
