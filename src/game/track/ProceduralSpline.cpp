@@ -49,8 +49,8 @@ void ProceduralSpline::Awake() {
                           {"laid", self->laid_},
                           {"cartZ", marker ? marker->Position().z : 0.0f}};
     if (current) {
-      const Vector3 a = current->GetPointPosition(0),
-                    b = current->GetPointPosition(-1 + current->PointCount());
+      const Vector3 a = current->GetPointPosition(0);
+      const Vector3 b = current->GetPointPosition(current->PointCount() - 1);
       out["current"] = {{"from", {a.x, a.y, a.z}}, {"to", {b.x, b.y, b.z}}};
     }
     return out;
