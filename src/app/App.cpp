@@ -27,7 +27,7 @@ void OnSignal(int) {
 }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr const char* kMainScene = "scenes/main.json";
+constexpr const char* kMainScene = "main";
 
 // Sleeps what is left of the frame at the target rate (vsync may already have waited).
 void PaceFrame(std::chrono::steady_clock::time_point frameStart, int fps) {
@@ -80,6 +80,17 @@ int RunApp(int argc, char** argv) {
     return 1;
   }
 
+  // A development scene is one file beside the game's own scene.
+  const std::string scenePath =
+      "scenes/" + (options.scene.empty() ? std::string(kMainScene) : options.scene) + ".json";
+  if (!options.scene.empty() &&
+      !std::filesystem::is_regular_file(std::filesystem::path(contentDir) / scenePath)) {
+    std::cerr << "scrapline: --scene: no scene \"" << options.scene << "\" (no " << scenePath
+              << " in " << contentDir << ")\n\n"
+              << UsageText();
+    return 2;
+  }
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -104,8 +115,8 @@ int RunApp(int argc, char** argv) {
           return 1;
         }
       }
-      if (!library.GetTemplate(kMainScene).Instantiate(scene)) {
-        std::cerr << "scrapline: " << kMainScene << " did not build\n";
+      if (!library.GetTemplate(scenePath).Instantiate(scene)) {
+        std::cerr << "scrapline: " << scenePath << " did not build\n";
         return 1;
       }
     } catch (const ContentError& e) {

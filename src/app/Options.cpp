@@ -30,6 +30,7 @@ std::string UsageText() {
          "  --content DIR      content folder (default: beside the executable, else the source "
          "tree)\n"
          "  --script FILE      run the commands of FILE against the game (see README)\n"
+         "  --scene NAME       play content/scenes/NAME.json instead of the game (dev scenes)\n"
          "  --size WxH         window (or offscreen) size in pixels, default 540x960\n"
          "  --screenshot FILE  write the last frame as a PNG when the run ends\n"
          "  --autoplay         a built-in player presses start and restart; one JSON line per "
@@ -90,6 +91,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--script") {
       if (!value(v)) return false;
       o.scriptFile = v;
+    } else if (arg == "--scene") {
+      if (!value(v)) return false;
+      if (v.empty() || v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                           "0123456789_-") != std::string_view::npos) {
+        error =
+            "--scene needs a scene name (letters, digits, _ and -), not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.scene = v;
     } else if (arg == "--size") {
       if (!value(v)) return false;
       size_t x = v.find('x');

@@ -18,6 +18,8 @@ struct Options {
   std::string dataDir;
   std::string contentDir;
   std::string scriptFile;
+  /// The scene to play, a file name in content/scenes without ".json"; empty: the game.
+  std::string scene;
   int width = 540;
   int height = 960;
   bool sizeGiven = false;

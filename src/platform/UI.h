@@ -1,6 +1,7 @@
 // The UI seam the game talks to: canvases laid out on the 1080 x 1920 portrait reference, rect
-// transforms, images, canvas groups, grid layout, buttons, the cooldown and shine effects, UI
-// tweens, the pointer event system and the test driver that presses and drags through it.
+// transforms, images, canvas groups, grid layout, buttons, sliders, the cooldown and shine
+// effects, UI tweens, the pointer event system and the test driver that presses and drags
+// through it.
 #pragma once
 
 #include "platform/Text.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/LinearLayoutGroup.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UIEffect.h"
 #include "platform/ui/UIShiny.h"

@@ -24,6 +24,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   components_.push_back(std::move(component));
+  ForgetLookups();
   if (live_ && activeInHierarchy_) scene_->AwakeAndEnable(c);
   return c;
 }

@@ -1,6 +1,8 @@
 // A scene object: a name, tag, layer and active flag, its Transform and its components.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,13 +55,24 @@ class GameObject : public Object {
   /// Adds an already built component (content loading uses this).
   Component* AttachComponent(std::unique_ptr<Component> component);
 
+  /// First T on this object. The answer is remembered until the object's components change,
+  /// so code that asks every frame pays for the scan once.
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !(c->flags_ & Component::kDestroyQueued))
-        return t;
+    const void* key = &kLookupKey<T>;
+    for (const Lookup& l : lookups_) {
+      if (l.type == key) return static_cast<T*>(const_cast<void*>(l.found));
     }
-    return nullptr;
+    T* found = nullptr;
+    for (auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !(c->flags_ & Component::kDestroyQueued)) {
+        found = t;
+        break;
+      }
+    }
+    lookups_[nextLookup_] = {key, found};
+    nextLookup_ = static_cast<uint8_t>((nextLookup_ + 1) % kLookupSlots);
+    return found;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
@@ -102,6 +115,21 @@ class GameObject : public Object {
   friend class Transform;
   friend class Scene;
 
+  // The last few answers of GetComponent by type (null answers too), forgotten whenever a
+  // component is added or queued for destruction. A small ring: an object asked for more types
+  // than it holds only scans more often.
+  struct Lookup {
+    const void* type = nullptr;
+    const void* found = nullptr;
+  };
+  static constexpr uint8_t kLookupSlots = 4;
+  template <class T>
+  static constexpr char kLookupKey = 0;
+  void ForgetLookups() {
+    lookups_ = {};
+    nextLookup_ = 0;
+  }
+
   void OnParentChanged(bool wasRoot, bool wasActive);
   void RefreshActive(bool notify);
   int RootIndex() const;
@@ -112,6 +140,8 @@ class GameObject : public Object {
   std::string tag_ = "Untagged";
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::array<Lookup, kLookupSlots> lookups_{};
+  mutable uint8_t nextLookup_ = 0;
   const Template* sourceTemplate_ = nullptr;
   int layer_ = 0;
   bool activeSelf_ = true;

@@ -213,6 +213,7 @@ void Scene::Destroy(GameObject* object, float delay) {
 void Scene::Destroy(Component* component) {
   if (!component || (component->flags_ & Component::kDestroyQueued)) return;
   component->flags_ |= Component::kDestroyQueued;
+  if (component->gameObject_) component->gameObject_->ForgetLookups();
   componentDestroyQueue_.push_back(component);
 }
 
@@ -288,6 +289,7 @@ void Scene::DestroyComponentNow(Component* c) {
   auto& comps = go->components_;
   auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);
+  go->ForgetLookups();
 }
 
 void Scene::FlushDestroyed() {

@@ -223,6 +223,37 @@ TEST_F(CarDamageTest, ABodyBlockTakesItsSideModuleTheDoubledNeighbourAndThePartA
   EXPECT_TRUE(Spawned("templates/fx/PartExplosion.json").empty());
 }
 
+// A destroyed body block takes the piece resting on it along, but never the cabin core (either
+// of its two cells) nor another body block: the chain stops there and the car lives on.
+TEST_F(CarDamageTest, TheCabinCoreAndBodyBlocksSurviveTheBlockUnderThem) {
+  BuildCar(true);
+  for (int n : {3, 4, 5}) Install("BodyBlock", MountType::Middle, n);
+  Step(25);
+  CarPart* core = PartAt(14);
+  ASSERT_TRUE(core && core->partType == PartType::Core);
+  struct Case {
+    int below, above;
+  };
+  for (Case c : {Case{4, 14}, Case{5, 15}, Case{3, 13}}) {
+    SCOPED_TRACE("block " + std::to_string(c.below) + " under slot " + std::to_string(c.above));
+    CarPart* block = PartAt(c.below);
+    CarPart* upper = S(c.above)->moduleInserted ? PartAt(c.above) : core;
+    ASSERT_TRUE(block && upper);
+    EXPECT_EQ(block->GetUpperPart(), nullptr);
+    const float hp = upper->hitPoints;
+    block->GetHit(block->integrity);
+    EXPECT_TRUE(block->IsDestroyed());
+    EXPECT_FALSE(upper->IsDestroyed());
+    EXPECT_FLOAT_EQ(upper->hitPoints, hp) << "not even scratched";
+  }
+  EXPECT_FALSE(core->IsDestroyed());
+  EXPECT_FALSE(controller->blowUpRoutine.IsRunning());
+  Step(60);
+  EXPECT_FALSE(controller->isDead);
+  EXPECT_EQ(dead->count, 0);
+  EXPECT_EQ(ActiveParts(), 9) << "the nine parts of the fixture car, the three lost blocks gone";
+}
+
 TEST_F(CarDamageTest, DestroyedPartsStopCountingInWeightAndEnginePower) {
   Build();
   const float base = controller->baseMaxSpeed;
