@@ -189,7 +189,8 @@ TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   Eject(b);
   EXPECT_EQ(manager->GetInsertedSlot(b), nullptr);
   EXPECT_EQ(S(22)->sideModuleInserted.Get(), w) << "the wheel stays when its block goes";
-  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | W), Bits(MountType::Core) | W);
+  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | SD | W), Bits(MountType::Core))
+      << "a freed cell, but the wheel still takes its place: nothing else may hang there";
 }
 
 }  // namespace
