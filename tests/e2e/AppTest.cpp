@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "GarageSaves.h"
 #include "RunExe.h"
 #include "SavedSettings.h"
-#include "game/core/StoredPrefs.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -166,20 +166,11 @@ TEST(AutoplayTest, StagesNeedsAPositiveCount) {
 namespace {
 
 using scrap::test::ReadSetting;
-using scrap::test::WriteSetting;
 
 // A fresh data folder whose saved car carries the first engine (the first-run car has none),
-// on the block left of the cabin.
+// dragged from the inventory onto the block left of the cabin as a player does.
 void FreshDataWithAnEngine(const std::string& data) {
-  const std::string db = data + "/settings.db";
-  ASSERT_EQ(scrap::test::RunScrapline("--headless --seconds 1 --data-dir '" + data + "'").exitCode,
-            0);
-  std::vector<int32_t> modules =
-      scrap::StoredPrefs::DecodeIntArray("ModulesInserted", ReadSetting(db, "ModulesInserted"));
-  ASSERT_GT(modules.size(), 33u);
-  ASSERT_EQ(modules[23], 1) << "a body block carries the engine";
-  modules[33] = 3;  // Engine_1
-  WriteSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
+  scrap::test::SeedEngineOnTheCar(data);
 }
 
 TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {

@@ -126,7 +126,7 @@ void InventoryManager::SaveInventory() {
       counts[static_cast<size_t>(entry->itemID())] = entry->count();
     }
   }
-  for (const Return& r : returning_) {
+  for (const Away& r : away_) {
     if (r.id > 0 && r.id < itemsSO.Count()) ++counts[static_cast<size_t>(r.id)];
   }
   StoredPrefs::SetIntArray(kSaveKey, counts);
@@ -174,12 +174,14 @@ int InventoryManager::GetItemID(const InventoryItemSO* itemSO) const {
   return itemsSO.IdOfName(itemSO->name);
 }
 
-void InventoryManager::BeginReturn(const Object* module, int id) {
-  if (module && id > 0) returning_.push_back({module, id});
+void InventoryManager::KeepCounted(const Object* module, int id) {
+  if (!module || id <= 0) return;
+  StopCounting(module);  // counted once, under its latest id
+  away_.push_back({module, id});
 }
 
-void InventoryManager::EndReturn(const Object* module) {
-  std::erase_if(returning_, [module](const Return& r) { return r.module == module; });
+void InventoryManager::StopCounting(const Object* module) {
+  std::erase_if(away_, [module](const Away& r) { return r.module == module; });
 }
 
 int InventoryManager::CountOf(int id) const {

@@ -61,21 +61,22 @@ class InventoryManager : public Component {
   /// Count held of an id (0 without an entry).
   int CountOf(int id) const;
 
-  /// A module of item id has been dropped off the grid and flies back: until EndReturn its
-  /// item is counted in the saved counts, so closing the game during the flight loses nothing.
-  void BeginReturn(const Object* module, int id);
-  void EndReturn(const Object* module);
+  /// A module of item id is off the grid and not in an entry: held in a drag, or flying back
+  /// after a drop off the grid. Until StopCounting its item is counted in the saved counts, so
+  /// a save then (any money change saves) and the end of the game lose nothing.
+  void KeepCounted(const Object* module, int id);
+  void StopCounting(const Object* module);
 
  private:
   void Add(int itemID, const InventoryItemSO& item, int count, bool upgraded);
   InventoryItem* CreateFromTemplate(int itemID, int count, bool upgraded);
   nlohmann::json Dump() const;
 
-  struct Return {
+  struct Away {
     const Object* module;  // identity only, never dereferenced
     int id;
   };
-  std::vector<Return> returning_;
+  std::vector<Away> away_;
   int dumpHook_ = 0;
   int commandHook_ = 0;
   int addItemHook_ = 0;

@@ -106,6 +106,11 @@ void Module::OnBeginDrag(const PointerEventData&) {
       lastSlot = slot;
     }
   }
+  // Held in the hand the module is in neither saved array: the saved inventory counts it until
+  // it lands on a slot, is upgraded, or has flown back into its entry.
+  if (InventoryManager* inventory = Inventory(); inventory && !IsCore()) {
+    inventory->KeepCounted(this, itemID_);
+  }
   if (slots) slots->HighlightCompatible(this);
 }
 
@@ -155,7 +160,9 @@ void Module::OnEndDrag(const PointerEventData& e) {
   Slot* target = targetSlot ? targetSlot->GetComponent<Slot>() : nullptr;
   // The footprint gathered when the pointer entered the cell may have been overwritten since
   // (the connectivity test shares the scratch list), so it is gathered again for the insert.
+  InventoryManager* inventory = Inventory();
   if (target && snapToSlot && slots && slots->CheckPlaceability(target, this, size)) {
+    if (inventory) inventory->StopCounting(this);
     SlotUtilities::SlotInsert(target, this, false, false);
     lastSlot = target;
     if (sorter) sorter->SortInHeirarchy(this);
@@ -168,14 +175,15 @@ void Module::OnEndDrag(const PointerEventData& e) {
     transform()->SetPosition(home->transform()->Position());
     snapToSlot = true;
     SelectableOn();
-  } else if (OverUpgradeZone(*this, e.position) &&
-             UpgradeUtilities::Upgrade(*this, ChangeCondition::buy)) {
-    // Bought: the next level replaced this module, which is gone at the end of the frame.
+  } else if (OverUpgradeZone(*this, e.position) && UpgradeUtilities::CanUpgrade(*this)) {
+    // Bought: the next level replaces this module (on the car or in the inventory), which is
+    // gone at the end of the frame; its own item is no longer held.
+    if (inventory) inventory->StopCounting(this);
+    UpgradeUtilities::Upgrade(*this, ChangeCondition::buy);
   } else if (gameObject()->ActiveInHierarchy()) {
     returning_ = true;
-    SelectableOff();  // the release just made every module a target again
-    if (InventoryManager* inventory = Inventory()) inventory->BeginReturn(this, itemID_);
-    StartSequence(ReturnSequence());
+    SelectableOff();                  // the release just made every module a target again
+    StartSequence(ReturnSequence());  // still counted until it is back in its entry
   }
   EventManager::OnModulesUpdate.Raise();
   SaveManager::SaveData();
@@ -196,11 +204,16 @@ Sequence Module::ReturnSequence() {
       gameObject()->GetScene()->Destroy(t->gameObject());
     }
     if (InventoryManager* inv = Inventory()) {
-      inv->EndReturn(this);
+      inv->StopCounting(this);
       inv->AddItem(itemID_, 1);
     }
     gameObject()->GetScene()->Destroy(gameObject());
   });
+}
+
+void Module::OnDestroy() {
+  // Gone without landing anywhere (the scene closes, a flight cut short): counted no more.
+  if (InventoryManager* inventory = Inventory()) inventory->StopCounting(this);
 }
 
 void Module::Discard() {

@@ -37,6 +37,7 @@ class Module : public Component {
 
   void Load(ContentReader& reader) override;
   void Awake() override;
+  void OnDestroy() override;
 
   /// The drag: on press every module stops taking the pointer so the drag sees the cells;
   /// the drag start lifts this module off its slot; each step snaps to a cell that passes

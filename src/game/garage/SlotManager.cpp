@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/MainManager.h"
+#include "game/core/SaveManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/GarageDragCommands.h"
 #include "game/garage/GridHelper.h"
@@ -412,6 +413,9 @@ bool SlotManager::DisconnectedCheck() {
       SlotUtilities::SlotEject(s, main);
     }
   }
+  // The returned items were saved with the inventory; the loadout must lose them in the same
+  // save, or a restart finds them both on the grid and in the inventory.
+  SaveManager::SaveData();
   return true;
 }
 

@@ -57,6 +57,18 @@ bool HoldsBlock(const Slot* s) {
   return s->moduleInserted && s->moduleInserted->mountType == MountType::Middle;
 }
 
+// The hanging place of a slot is free again (its side module or wheel left): a block takes a
+// side module, and a wheel unless a block stands below it; a free cell may again be covered by
+// a tall wheel; a cell under another piece stays closed.
+void ReopenHangingPlace(Slot* slot) {
+  if (HoldsBlock(slot)) {
+    const Slot* below = slot->neighbor_DOWN.Get();
+    slot->Grant(below && HoldsBlock(below) ? kSide : kSide | kWheel);
+  } else if (!slot->moduleInserted) {
+    slot->Grant(kWheel);
+  }
+}
+
 std::vector<Slot*> FourNeighbours(const Slot* slot) {
   std::vector<Slot*> result;
   for (Slot* n : {slot->neighbor_UP.Get(), slot->neighbor_RIGHT.Get(), slot->neighbor_DOWN.Get(),
@@ -74,24 +86,27 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool po
   switch (module->mountType) {
     case MountType::Middle:
       slot->moduleInserted = module;
-      slot->typesPlaceable = kSide | kWheel;
+      // A block put back under a side module or wheel that stayed on the slot carries that
+      // one: nothing more may hang here, or it would take the other's place in the record.
+      slot->typesPlaceable = slot->sideModuleInserted ? 0 : kSide | kWheel;
       UpdateNeighbours(slot, module);
       break;
     case MountType::Side:
       slot->sideModuleInserted = module;
+      slot->Withdraw(kSide | kWheel);  // also when loaded onto a cell whose block is gone
       for (auto& c : cells) {
         if (c) c->Withdraw(kSide | kWheel);
       }
       break;
     case MountType::Wheel: {
       slot->sideModuleInserted = module;
-      if (postUpgrade) manager->CheckPlaceability(slot, module, module->size);
-      size_t own = std::min(cells.size(), static_cast<size_t>(std::max(module->size.y, 1)));
-      for (size_t i = 0; i < own; ++i) {
-        if (cells[i]) cells[i]->Withdraw(kSide | kWheel);
-      }
-      for (size_t i = 1; i < own; ++i) {
-        if (cells[i]) cells[i]->typesPlaceable = 0;  // covered by the tall wheel
+      // The wheel's own cells are the anchor and the cells below it, whatever the check
+      // gathered: a wheel loaded without its block still covers its lower cells.
+      slot->Withdraw(kSide | kWheel);
+      Slot* below = slot->neighbor_DOWN.Get();
+      for (int i = 1; i < module->size.y && below && !below->moduleInserted; ++i) {
+        below->typesPlaceable = 0;  // covered by the tall wheel
+        below = below->neighbor_DOWN.Get();
       }
       break;
     }
@@ -133,29 +148,33 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool po
 void SlotUtilities::SlotEject(Slot* slot, Module* module) {
   SlotManager* manager = Manager();
   if (!slot || !module || !manager) return;
-  auto walk = [](Slot* from, int count, bool right, int32_t grant) {
-    Slot* cur = from;
-    for (int i = 0; i < count && cur; ++i) {
-      cur->Grant(grant);
-      cur = right ? cur->neighbor_RIGHT.Get() : cur->neighbor_DOWN.Get();
-    }
-  };
   switch (module->mountType) {
     case MountType::Middle:
       slot->moduleInserted.Reset();
       slot->Withdraw(kSide | kWheel);
-      slot->Grant(kFree);
+      // A side module or wheel left on the cell still takes its place there.
+      slot->Grant(slot->sideModuleInserted ? kCore : kFree);
       RevertNeighbours(slot, module);
       break;
-    case MountType::Side:
+    case MountType::Side: {
       slot->sideModuleInserted.Reset();
-      walk(slot, module->size.x, true, kSide | kWheel);
+      Slot* cur = slot;
+      for (int i = 0; i < module->size.x && cur; ++i) {
+        ReopenHangingPlace(cur);
+        cur = cur->neighbor_RIGHT.Get();
+      }
       break;
-    case MountType::Wheel:
+    }
+    case MountType::Wheel: {
       slot->sideModuleInserted.Reset();
-      slot->Grant(kSide | kWheel);
-      walk(slot->neighbor_DOWN.Get(), module->size.y - 1, false, kFree);
+      ReopenHangingPlace(slot);
+      Slot* below = slot->neighbor_DOWN.Get();
+      for (int i = 1; i < module->size.y && below && !below->moduleInserted; ++i) {
+        below->Grant(kFree);
+        below = below->neighbor_DOWN.Get();
+      }
       break;
+    }
     case MountType::Front:
     case MountType::Rear:
       slot->moduleInserted.Reset();
@@ -222,8 +241,8 @@ void SlotUtilities::RevertNeighbours(Slot* slot, const Module* module) {
       Direction d = DirectionOf(slot, n);
       if (!n->moduleInserted) {
         if (n->typesPlaceable != 0) n->Withdraw(EdgePieceBit(d) | kMiddle);
-      } else if (HoldsBlock(n) && d == Direction::Up) {
-        n->Grant(kWheel);
+      } else if (HoldsBlock(n) && d == Direction::Up && !n->sideModuleInserted) {
+        n->Grant(kWheel);  // unless it carries a side module or wheel already
       }
     }
   } else if (module->mountType == MountType::Core) {

@@ -54,6 +54,10 @@ void UpgradeUtilities::CloseIris() {
   if (UpgradeManager* panel = Manager()) panel->CloseIris();
 }
 
+bool UpgradeUtilities::CanUpgrade(const Module& module) {
+  return StepOf(module.itemID()).next != nullptr;
+}
+
 bool UpgradeUtilities::Upgrade(Module& module, ChangeCondition upgradeCondition) {
   const Step step = StepOf(module.itemID());
   if (!step.next) {
@@ -71,11 +75,11 @@ bool UpgradeUtilities::Upgrade(Module& module, ChangeCondition upgradeCondition)
   module.RemoveFromCar();
   SlotManager* slots = main ? main->slotManager.Get() : nullptr;
   const Template* prefab = step.next->prefab ? step.next->prefab.Get() : nullptr;
-  if (module.isInstalled && slot && slots && prefab) {
-    slots->PostUpgradeInsert(*prefab, slot, step.nextId);
-  } else if (InventoryManager* inventory = Inventory()) {
+  const bool built = module.isInstalled && slot && slots && prefab &&
+                     slots->PostUpgradeInsert(*prefab, slot, step.nextId);
+  if (!built) {
     // Not on the car (or nowhere to build it): the next level goes to the inventory.
-    inventory->AddItem(step.next, 1, true);
+    if (InventoryManager* inventory = Inventory()) inventory->AddItem(step.next, 1, true);
   }
   module.Discard();
   if (UpgradeManager* panel = Manager()) panel->PlayFX();

@@ -22,6 +22,8 @@ class UpgradeUtilities {
   /// inventory. buy pays the cost first; every condition reports to analytics and saves.
   /// False (nothing done) for an item without a next level in the table.
   static bool Upgrade(Module& module, ChangeCondition upgradeCondition);
+  /// Whether the module's item has a next level in the table, so Upgrade would act.
+  static bool CanUpgrade(const Module& module);
   /// Reports the upgrade to the item's level to the publisher SDK.
   static void SendItemUpgraded(const InventoryItemSO& itemSO, ChangeCondition upgradeCondition);
 

@@ -5,6 +5,7 @@
 #include "game/garage/InventoryManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace scrap;
 using scrap::test::GarageFixture;
@@ -50,9 +51,20 @@ TEST_F(SlotGridTest, PlacementRulesByMountType) {
   };
   for (const Case& c : cases) {
     S(c.slot)->typesPlaceable = c.mask;
+    std::vector<int32_t> before;
+    for (Slot* s : slots) before.push_back(s->typesPlaceable);
     Module* m = MakeModule(c.type, c.size, 5, c.doubleSlotted);
-    EXPECT_EQ(manager->CheckPlaceability(S(c.slot), m, m->size), c.expected) << c.what;
-    EXPECT_TRUE(manager->tempSlotList.empty()) << c.what;
+    EXPECT_EQ(Drop(c.slot, m), c.expected) << c.what;
+    // The footprint is the anchor alone, whatever the size: past the anchor and the neighbours
+    // it grants to, no cell changes.
+    for (int n = 0; n < 70; ++n) {
+      const int dc = std::abs(n % 10 - c.slot % 10), dr = std::abs(n / 10 - c.slot / 10);
+      if (dc + dr > 1) {
+        EXPECT_EQ(Mask(n), before[static_cast<size_t>(n)]) << c.what << " " << n;
+      }
+    }
+    if (c.expected) Eject(m);
+    for (int n = 0; n < 70; ++n) S(n)->typesPlaceable = before[static_cast<size_t>(n)];
   }
 }
 
@@ -62,15 +74,24 @@ TEST_F(SlotGridTest, WheelNeedsABlockAndWheelNeighboursBesideItsLowestCell) {
   ASSERT_NE(block, nullptr);
   Module* wheel = MakeModule(MountType::Wheel, {1, 2});
   EXPECT_FALSE(manager->CheckPlaceability(S(33), wheel, wheel->size)) << "no block on the cell";
-  ASSERT_TRUE(manager->CheckPlaceability(S(23), wheel, wheel->size));
-  // Anchor, the cell below, then the lowest cell's left and right neighbours.
-  std::vector<Slot*> gathered;
-  for (auto& r : manager->tempSlotList) gathered.push_back(r.Get());
-  EXPECT_EQ(gathered, (std::vector<Slot*>{S(23), S(13), S(12), S(14)}));
-  // A neighbour of the lowest cell that lacks Wheel refuses it, keeping the partial list.
+  // Placed, it covers its block's cell and the cell below; the lowest cell's neighbours, which
+  // the check needed to carry Wheel, keep their masks.
+  const int32_t left = Mask(12), right = Mask(14);
+  ASSERT_TRUE(Drop(23, wheel));
+  EXPECT_EQ(Mask(23) & (SD | W), 0) << "the block carries this wheel only";
+  EXPECT_EQ(Mask(13), 0);
+  EXPECT_EQ(Mask(12), left);
+  EXPECT_EQ(Mask(14), right);
+  Eject(wheel);
+  // A neighbour of the lowest cell that lacks Wheel refuses it; inserted all the same (as a
+  // saved loadout is), the wheel still covers exactly its own cells.
   S(14)->typesPlaceable = M;
   EXPECT_FALSE(manager->CheckPlaceability(S(23), wheel, wheel->size));
-  EXPECT_EQ(manager->tempSlotList.size(), 4u);
+  SlotUtilities::SlotInsert(S(23), wheel, true, false);
+  EXPECT_EQ(Mask(13), 0);
+  EXPECT_EQ(Mask(14), M);
+  EXPECT_EQ(Mask(12), left);
+  Eject(wheel);
   // At the border a missing neighbour is no obstacle.
   S(20)->typesPlaceable = SD | W;
   S(20)->moduleInserted = block;
@@ -140,6 +161,48 @@ TEST_F(SlotGridTest, TallWheelBlocksTheCellBelowUntilEjected) {
   EXPECT_EQ(Mask(13) & (C | W), C | W);
 }
 
+TEST_F(SlotGridTest, ACellCarryingASideModuleOrWheelTakesNoOtherOneUntilItLeaves) {
+  PlaceCore();
+  Place(MountType::Middle, 23);
+  Module* block = Place(MountType::Middle, 22);
+  Module* wheel = Place(MountType::Wheel, 22);
+  ASSERT_NE(wheel, nullptr);
+  // The block under the wheel taken away and put back: the wheel still hangs there.
+  Eject(block);
+  EXPECT_EQ(Mask(22) & (SD | W), 0);
+  ASSERT_TRUE(Drop(22, block));
+  EXPECT_EQ(Mask(22) & (SD | W), 0);
+  EXPECT_EQ(Place(MountType::Side, 22), nullptr);
+  EXPECT_EQ(Place(MountType::Wheel, 22), nullptr);
+  EXPECT_EQ(S(22)->sideModuleInserted.Get(), wheel);
+  // A side module on a block over a block: taking the lower block away opens no wheel on it.
+  Place(MountType::Middle, 33);
+  Module* side = Place(MountType::Side, 33);
+  ASSERT_NE(side, nullptr);
+  Eject(S(23)->moduleInserted.Get());
+  EXPECT_EQ(Mask(33) & (SD | W), 0);
+  EXPECT_EQ(Place(MountType::Wheel, 33), nullptr);
+  EXPECT_EQ(S(33)->sideModuleInserted.Get(), side);
+  // Once it leaves, the block takes a side module or a wheel again.
+  Eject(side);
+  EXPECT_EQ(Mask(33) & (SD | W), SD | W);
+}
+
+TEST_F(SlotGridTest, AWheelWithoutItsBlockStillCoversItsCells) {
+  PlaceCore();
+  Module* block = Place(MountType::Middle, 23);
+  Module* wheel = MakeModule(MountType::Wheel, {1, 2});
+  ASSERT_TRUE(Drop(23, wheel));
+  Eject(block);
+  Eject(wheel);
+  EXPECT_EQ(Mask(13) & (C | W), C | W) << "taken off, its lower cell is free again";
+  // A saved loadout holding the wheel without its block: it covers the cell below again.
+  wheel->LoadModule(S(23), 5);
+  EXPECT_EQ(S(23)->sideModuleInserted.Get(), wheel);
+  EXPECT_EQ(Mask(13), 0);
+  EXPECT_EQ(Mask(23) & (SD | W), 0);
+}
+
 TEST_F(SlotGridTest, EjectingAMiddleBlockKeepsGrantsOfTheOthers) {
   PlaceCore();
   Place(MountType::Middle, 23);
@@ -189,7 +252,8 @@ TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   Eject(b);
   EXPECT_EQ(manager->GetInsertedSlot(b), nullptr);
   EXPECT_EQ(S(22)->sideModuleInserted.Get(), w) << "the wheel stays when its block goes";
-  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | W), Bits(MountType::Core) | W);
+  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | SD | W), Bits(MountType::Core))
+      << "a freed cell, but the wheel still takes its place: nothing else may hang there";
 }
 
 }  // namespace
