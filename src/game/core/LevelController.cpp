@@ -17,4 +17,10 @@ StageController* LevelController::Stage(int number) const {
   return stages[static_cast<size_t>(number)].Get();
 }
 
+void LevelController::ReleaseContent() {
+  Scene* scene = gameObject()->GetScene();
+  const std::vector<Transform*> children = transform()->Children();  // a copy: destroy detaches
+  for (Transform* child : children) scene->Destroy(child->gameObject());
+}
+
 }  // namespace scrap
