@@ -23,4 +23,18 @@ void LevelController::ReleaseContent() {
   for (Transform* child : children) scene->Destroy(child->gameObject());
 }
 
+int LevelController::ContentObjectCount() const {
+  int count = 0;
+  std::vector<const Transform*> stack(transform()->Children().begin(),
+                                      transform()->Children().end());
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    if (t->gameObject()->IsDestroyQueued()) continue;
+    ++count;
+    stack.insert(stack.end(), t->Children().begin(), t->Children().end());
+  }
+  return count;
+}
+
 }  // namespace scrap

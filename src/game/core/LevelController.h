@@ -25,6 +25,8 @@ class LevelController : public Component {
   /// meshes, colliders and navigation, pit stops, spawn points) at the end of the frame. The
   /// root stays, so the level keeps its place in the list with its sky and fog.
   void ReleaseContent();
+  /// Objects under the root, at any depth (none once the content is released).
+  int ContentObjectCount() const;
 };
 
 }  // namespace scrap

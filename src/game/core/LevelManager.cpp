@@ -80,7 +80,8 @@ void LevelManager::Awake() {
         if (!l) continue;
         list.push_back({{"index", i},
                         {"name", l->gameObject()->Name()},
-                        {"active", l->gameObject()->ActiveInHierarchy()}});
+                        {"active", l->gameObject()->ActiveInHierarchy()},
+                        {"content", l->ContentObjectCount()}});
       }
     }
     return list;
