@@ -17,4 +17,24 @@ StageController* LevelController::Stage(int number) const {
   return stages[static_cast<size_t>(number)].Get();
 }
 
+void LevelController::ReleaseContent() {
+  Scene* scene = gameObject()->GetScene();
+  const std::vector<Transform*> children = transform()->Children();  // a copy: destroy detaches
+  for (Transform* child : children) scene->Destroy(child->gameObject());
+}
+
+int LevelController::ContentObjectCount() const {
+  int count = 0;
+  std::vector<const Transform*> stack(transform()->Children().begin(),
+                                      transform()->Children().end());
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    if (t->gameObject()->IsDestroyQueued()) continue;
+    ++count;
+    stack.insert(stack.end(), t->Children().begin(), t->Children().end());
+  }
+  return count;
+}
+
 }  // namespace scrap

@@ -21,6 +21,12 @@ class LevelController : public Component {
   void Load(ContentReader& reader) override;
   /// The stage with this number (1 to 3), or null.
   StageController* Stage(int number) const;
+  /// For a level left behind: destroys everything under its root (stages, roads with their
+  /// meshes, colliders and navigation, pit stops, spawn points) at the end of the frame. The
+  /// root stays, so the level keeps its place in the list with its sky and fog.
+  void ReleaseContent();
+  /// Objects under the root, at any depth (none once the content is released).
+  int ContentObjectCount() const;
 };
 
 }  // namespace scrap

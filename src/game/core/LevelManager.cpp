@@ -105,7 +105,8 @@ void LevelManager::Awake() {
         if (!l) continue;
         list.push_back({{"index", i},
                         {"name", l->gameObject()->Name()},
-                        {"active", l->gameObject()->ActiveInHierarchy()}});
+                        {"active", l->gameObject()->ActiveInHierarchy()},
+                        {"content", l->ContentObjectCount()}});
       }
     }
     return list;
@@ -332,7 +333,11 @@ Sequence LevelManager::DisablePreviousLevel(Ref<LevelController> level) {
   Transform* t = level->transform();
   Tweens::MoveZ(t, t->Position().z - kLeftBehindDrop, kLeftBehindTime);
   co_await WaitForSeconds(kLeftBehindTime);
-  if (level) level->gameObject()->SetActive(false);
+  if (!level) co_return;
+  level->gameObject()->SetActive(false);
+  // Nothing comes back to a level behind the car: its content goes, or every level played
+  // would keep its roads, navigation and stage objects for the rest of the session.
+  level->ReleaseContent();
 }
 
 void LevelManager::CreateNewLevel(bool initial, int levelOffset) {

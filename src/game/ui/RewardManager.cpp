@@ -488,6 +488,7 @@ GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent
   if (!t || !parent) return nullptr;
   GameObject* card = t->Instantiate(*gameObject()->GetScene(), parent);
   if (!card) return nullptr;
+  lastCard_ = card;
   card->SetActive(true);
   // A fresh object's rectangle is only worked out by its first layout, and the holder's
   // layout measures its children before that: settle the card's size now.
@@ -652,6 +653,9 @@ void RewardManager::CleanUp() {
   for (Ref<GameObject>& card : itemsTemp) {
     if (GameObject* c = card.Get()) gameObject()->GetScene()->Destroy(c);
   }
+  // A window cut short while a card was being dealt leaves that card out of itemsTemp.
+  if (GameObject* c = lastCard_.Get()) gameObject()->GetScene()->Destroy(c);
+  lastCard_ = nullptr;
   itemsTemp.clear();
   cardItems_.clear();
 }

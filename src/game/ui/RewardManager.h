@@ -138,6 +138,7 @@ class RewardManager : public Component {
   Reward reward_;                                  // the record of the window on screen
   std::vector<const InventoryItemSO*> choice_;     // the cards of the choice, built when banked
   std::vector<const InventoryItemSO*> cardItems_;  // the definition of each card of itemsTemp
+  Ref<GameObject> lastCard_;  // the card being dealt joins itemsTemp only after its wait
   SequenceHandle showSequence_;
   bool shown_ = false;
   bool ended_ = false;
