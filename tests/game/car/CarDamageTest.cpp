@@ -455,7 +455,6 @@ TEST(CarDebrisContentTest, EveryDebrisPieceIsItsOwnTemplateAndSitsQuietlyOnTheCa
     check(json);
     scene.DestroyImmediate(go);
   }
-  Physics::ResetSettings();
 }
 
 }  // namespace
