@@ -27,6 +27,9 @@ Scene::CurrentScope::CurrentScope(Scene* scene) : previous_(g_current) {
 }
 
 Scene::CurrentScope::~CurrentScope() {
+  // Nothing changed (the common case: the scene was current already). A destroyed scene is never
+  // current, so previous_ is alive here.
+  if (g_current == previous_) return;
   // A scope never brings back a scene that was destroyed inside it.
   auto& live = LiveScenes();
   if (std::find(live.begin(), live.end(), previous_) != live.end()) {
