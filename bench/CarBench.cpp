@@ -60,7 +60,6 @@ struct CarScene {
     car->UndockAndGo();
     for (int i = 0; i < 50; ++i) scene.Tick(0.02f);
   }
-  ~CarScene() { Physics::ResetSettings(); }
 };
 
 // One frame of one physics step with the engine on (ray per wheel, wheel spin, forces).

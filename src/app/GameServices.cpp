@@ -21,6 +21,7 @@ constexpr const char* kPhysicsSettings = "physics.json";
 void GameServices::Install(Scene& scene, ContentLibrary& library, const std::string& dataDir) {
   // Every service is added before the first frame: adding one from inside a frame hook would
   // only take effect from the next phase.
+  Scene::CurrentScope scope(&scene);  // the physics settings and layer names are the scene's
   scene.AddSubsystem<SettingsStore>(dataDir);
   LocalPublisherSdk::Instance().SetAnalyticsFile(dataDir + "/analytics.jsonl");
   Physics::LoadSettings(library.GetData(kPhysicsSettings), kPhysicsSettings);

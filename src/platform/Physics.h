@@ -16,8 +16,9 @@
 
 namespace scrap {
 
-/// Static facade over the current scene's PhysicsWorld and the global physics settings. Queries
-/// see the poses of the last step (plus colliders added since); they allocate nothing.
+/// Static facade over the current scene's PhysicsWorld and physics settings. Queries see the
+/// poses of the last step (plus colliders added since); they allocate nothing. A new scene starts
+/// from the defaults (every layer collides with every layer) until its settings are loaded.
 class Physics {
  public:
   /// Closest hit along the ray within maxDistance.
@@ -45,11 +46,10 @@ class Physics {
       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   /// Reads layer names, the collision matrix, gravity, sleep thresholds and the trigger policy
-  /// of queries (content/physics.json). Throws ContentError on a malformed document.
+  /// of queries (content/physics.json) into the current scene, replacing what it had. Throws
+  /// ContentError on a malformed document (the scene keeps its settings).
   static void LoadSettings(const nlohmann::json& settings,
                            const std::string& file = "physics.json");
-  /// Back to the defaults: every layer collides with every layer.
-  static void ResetSettings();
 
   static Vector3 Gravity();
   static void SetGravity(const Vector3& g);

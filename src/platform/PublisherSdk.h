@@ -32,6 +32,19 @@ class PublisherSdk {
   /// Installs an implementation; null goes back to the local one.
   static void Install(PublisherSdk* sdk);
 
+  /// Installs sdk while the scope lives, then puts back what was installed before (a test's
+  /// recording SDK, so no test has to undo it by hand).
+  class Scoped {
+   public:
+    explicit Scoped(PublisherSdk* sdk);
+    ~Scoped();
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+
+   private:
+    PublisherSdk* previous_;
+  };
+
   virtual void ShowBanner() = 0;
   virtual void ShowInterstitial() = 0;
   virtual bool IsRewardedReady() = 0;

@@ -31,8 +31,6 @@ constexpr float kImpactDefaultDown = -50.0f;
 constexpr float kBoostDamageFactor = 0.5f;
 constexpr float kHitShakeIntensity = 1.0f;
 constexpr float kHitShakeDuration = 0.35f;
-constexpr int kScrapeLayer = 8;   // surfaces that throw sparks
-constexpr int kZombieLayer = 10;  // zombie bones
 constexpr float kSparksLift = 0.1f;
 
 // Degrees in [0, 360) to (-180, 180].
@@ -76,6 +74,9 @@ void CarController::Awake() {
     baseAngularDrag = rb->AngularDrag();
   }
   if (!moduleHolder) moduleHolder = transform();
+  // By name from the scene's layer table (physics.json); -1, so never met, when it has none.
+  scrapeLayer_ = Layers::NameToLayer("Scrape");         // surfaces that throw sparks
+  zombieLayer_ = Layers::NameToLayer("ZombieRagdoll");  // zombie bones
   dumpHook_ = ScriptHooks::AddDump("car", [this] { return Dump(); });
   blowUpCommand_ = AddBlowUpCommand();
 }
@@ -396,7 +397,7 @@ int CarController::AddBlowUpCommand() {
 
 void CarController::OnCollisionEnter(const Collision& collision) {
   GameObject* other = collision.gameObject();
-  if (other && other->Layer() == kZombieLayer) ZombieCollision(collision);
+  if (other && other->Layer() == zombieLayer_) ZombieCollision(collision);
 }
 
 void CarController::ZombieCollision(const Collision&) {
@@ -405,7 +406,7 @@ void CarController::ZombieCollision(const Collision&) {
 
 void CarController::OnCollisionStay(const Collision& collision) {
   GameObject* other = collision.gameObject();
-  if (!other || other->Layer() != kScrapeLayer || collision.contactCount == 0) return;
+  if (!other || other->Layer() != scrapeLayer_ || collision.contactCount == 0) return;
   const Vector3 contact = collision.GetContact(0).point;
   skarpsFXpos = Vector3(0, contact.y + kSparksLift, contact.z);
   if (ParticleSystem* fx = sparksFX.Get()) {
@@ -416,7 +417,7 @@ void CarController::OnCollisionStay(const Collision& collision) {
 
 void CarController::OnCollisionExit(const Collision& collision) {
   GameObject* other = collision.gameObject();
-  if (!other || other->Layer() != kScrapeLayer) return;
+  if (!other || other->Layer() != scrapeLayer_) return;
   if (ParticleSystem* fx = sparksFX.Get()) fx->Stop();
 }
 

@@ -100,6 +100,8 @@ class CarController : public Component {
   SequenceHandle blowUpRoutine;
 
  private:
+  int scrapeLayer_ = -1;
+  int zombieLayer_ = -1;
   int dumpHook_ = 0;
   int blowUpCommand_ = 0;
   int AddBlowUpCommand();

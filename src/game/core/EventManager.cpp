@@ -1,25 +1,53 @@
 #include "game/core/EventManager.h"
 
+#include <array>
+
 namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(EventManager);
 
-GameEvent EventManager::OnRestart;
-GameEvent EventManager::OnLevelStart;
-GameEvent EventManager::OnLevelEnd;
-GameEvent EventManager::OnLevelChange;
-GameEvent EventManager::OnContinue;
-GameEvent EventManager::OnPlayerDead;
-GameEvent EventManager::OnModulesUpdate;
-Ref<EventManager> EventManager::instance_;
+namespace {
+// The scene's handler lists, one per event; they go with the scene.
+struct GameEvents : SceneState {
+  std::array<GameEvent, EventManager::kEventCount> lists;
+};
+}  // namespace
+
+GameEvent* SceneEvent::List() const {
+  Scene* scene = Scene::Current();
+  return scene ? &scene->State<GameEvents>().lists[static_cast<size_t>(index_)] : nullptr;
+}
+
+void SceneEvent::Raise() const {
+  if (const GameEvent* e = List()) e->Raise();
+}
+
+void SceneEvent::Subscribe(const GameAction& h) const {
+  if (GameEvent* e = List()) e->Subscribe(h);
+}
+
+void SceneEvent::Unsubscribe(const GameAction& h) const {
+  if (GameEvent* e = List()) e->Unsubscribe(h);
+}
+
+int SceneEvent::Count() const {
+  const GameEvent* e = List();
+  return e ? e->Count() : 0;
+}
 
 void EventManager::Awake() {
-  if (instance_) {
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<EventManager>()) {
     // A second bus removes only itself; its object and siblings stay.
-    gameObject()->GetScene()->Destroy(this);
+    scene->Destroy(this);
     return;
   }
-  instance_ = this;
+  scene->SetSingleton(this);
+}
+
+void EventManager::OnDestroy() {
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<EventManager>() == this) scene->SetSingleton<EventManager>(nullptr);
 }
 
 }  // namespace scrap

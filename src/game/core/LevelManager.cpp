@@ -85,11 +85,7 @@ void LevelManager::Awake() {
           error = "takes no arguments";
           return -1;
         }
-        if (EventManager* events = EventManager::Instance()) {
-          events->LevelEndEvent();
-        } else {
-          EventManager::OnLevelEnd.Raise();
-        }
+        EventManager::OnLevelEnd.Raise();
         if (LevelManager* m = self.Get()) m->TeleportCar(false);
         return 1;
       }));
@@ -221,7 +217,7 @@ void LevelManager::StartLevel() {
   if (SlotManager* slots = main ? main->slotManager.Get() : nullptr) {
     if (slots->DisconnectedCheck()) return;  // loose modules went back; the player starts again
   }
-  if (EventManager* events = EventManager::Instance()) events->LevelStartEvent();
+  EventManager::OnLevelStart.Raise();
   if (PitStop* pit = currentPitStop.Get()) pit->carParkMode = false;
   if (CameraManager* cams = main ? main->camManager.Get() : nullptr) cams->SwitchToGameCam();
 }
@@ -233,7 +229,7 @@ void LevelManager::RestartLevel() {
   }
   TeleportCar(false);
   if (CarController* c = MainManager::Find(&MainManager::carController)) c->ResetCar();
-  if (EventManager* events = EventManager::Instance()) events->RestartLevelEvent();
+  EventManager::OnRestart.Raise();
   Pool::DespawnAll();
   if (PitStop* pit = currentPitStop.Get()) pit->carParkMode = true;
 }

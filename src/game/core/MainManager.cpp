@@ -7,8 +7,6 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(MainManager);
 
-Ref<MainManager> MainManager::instance_;
-
 namespace {
 constexpr int kTargetFrameRate = 60;
 
@@ -51,10 +49,11 @@ void MainManager::Load(ContentReader& r) {
 }
 
 void MainManager::Awake() {
-  if (instance_) {
-    gameObject()->GetScene()->Destroy(gameObject());
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<MainManager>()) {
+    scene->Destroy(gameObject());
   } else {
-    instance_ = this;
+    scene->SetSingleton(this);
   }
   Time::SetTargetFrameRate(kTargetFrameRate);
 }
@@ -64,7 +63,8 @@ void MainManager::Start() {
 }
 
 void MainManager::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<MainManager>() == this) scene->SetSingleton<MainManager>(nullptr);
 }
 
 }  // namespace scrap

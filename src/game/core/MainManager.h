@@ -28,7 +28,8 @@ class MainManager : public Component {
   /// Runs before any other component's creation step among objects built together.
   static constexpr int kExecutionOrder = -1000;
 
-  static MainManager* Instance() { return instance_.Get(); }
+  /// The current scene's registry, or null.
+  static MainManager* Instance() { return Scene::CurrentSingleton<MainManager>(); }
   /// The manager registered in field, or null when there is no registry or none registered:
   /// MainManager::Find(&MainManager::inventoryManager).
   template <class T>
@@ -63,9 +64,6 @@ class MainManager : public Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-
- private:
-  static Ref<MainManager> instance_;
 };
 
 }  // namespace scrap

@@ -52,11 +52,7 @@ void PitStop::OnTriggerEnter(Collider& other) {
   if (CarController* car = Car()) {
     if (!other.transform()->IsChildOf(car->transform())) return;
   }
-  if (EventManager* events = EventManager::Instance()) {
-    events->LevelEndEvent();
-  } else {
-    EventManager::OnLevelEnd.Raise();
-  }
+  EventManager::OnLevelEnd.Raise();
 }
 
 void PitStop::Init(bool initial) {

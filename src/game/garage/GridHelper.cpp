@@ -6,23 +6,23 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(GridHelper);
 
-Ref<GridHelper> GridHelper::instance_;
-
 void GridHelper::Load(ContentReader& r) {
   r.Read("columns", columns);
   r.Read("rows", rows);
 }
 
 void GridHelper::Awake() {
-  if (instance_) {
-    gameObject()->GetScene()->Destroy(gameObject());
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<GridHelper>()) {
+    scene->Destroy(gameObject());
     return;
   }
-  instance_ = this;
+  scene->SetSingleton(this);
 }
 
 void GridHelper::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<GridHelper>() == this) scene->SetSingleton<GridHelper>(nullptr);
 }
 
 Vector2 GridHelper::GetGridCoords(const Slot& slot) const {

@@ -13,16 +13,13 @@ class GridHelper : public Component {
   int columns = 10;
   int rows = 7;
 
-  static GridHelper* Instance() { return instance_.Get(); }
+  static GridHelper* Instance() { return Scene::CurrentSingleton<GridHelper>(); }
   void Load(ContentReader& reader) override;
   void Awake() override;
   void OnDestroy() override;
 
   /// (n mod columns, (n div columns) mod rows) for the slot's sibling index n.
   Vector2 GetGridCoords(const Slot& slot) const;
-
- private:
-  static Ref<GridHelper> instance_;
 };
 
 }  // namespace scrap

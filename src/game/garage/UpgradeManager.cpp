@@ -12,8 +12,6 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(UpgradeManager);
 
-Ref<UpgradeManager> UpgradeManager::instance_;
-
 void UpgradeManager::Load(ContentReader& r) {
   r.Read("leftIrisPart", leftIrisPart);
   r.Read("rightIrisPart", rightIrisPart);
@@ -28,7 +26,7 @@ void UpgradeManager::Load(ContentReader& r) {
 }
 
 void UpgradeManager::Awake() {
-  instance_ = this;
+  gameObject()->GetScene()->SetSingleton(this);
   // The panel starts closed: the zone takes no pointer, whatever the file says.
   if (Image* zone = mainImg.Get()) zone->raycastTarget = false;
 }
@@ -38,7 +36,8 @@ void UpgradeManager::Start() {
 }
 
 void UpgradeManager::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  Scene* scene = gameObject()->GetScene();
+  if (scene->SingletonOf<UpgradeManager>() == this) scene->SetSingleton<UpgradeManager>(nullptr);
   // Once detached the effect is no longer below the panel and would outlive it.
   if (fxDetached_) {
     if (ParticleSystem* fx = carPartUpgradeFX.Get())

@@ -39,7 +39,7 @@ class UpgradeManager : public Component {
   float baseInfoLocalPositionX = 0.0f;
 
   /// The scene's upgrade panel, or null.
-  static UpgradeManager* Instance() { return instance_.Get(); }
+  static UpgradeManager* Instance() { return Scene::CurrentSingleton<UpgradeManager>(); }
 
   void Load(ContentReader& reader) override;
   void Awake() override;
@@ -66,7 +66,6 @@ class UpgradeManager : public Component {
  private:
   void CaptureBase();
 
-  static Ref<UpgradeManager> instance_;
   bool baseCaptured_ = false;
   bool fxDetached_ = false;
 };

@@ -14,7 +14,7 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(ButtonCustom);
 
 namespace {
-std::map<std::string, UiActions::Action, std::less<>>& Table();
+using ActionTable = std::map<std::string, UiActions::Action, std::less<>>;
 
 // An action that calls method on the manager held in MainManager's field, when it is there.
 template <class T>
@@ -25,7 +25,7 @@ UiActions::Action Call(Ref<T> MainManager::*field, void (T::*method)()) {
   };
 }
 
-void AddBuiltIns(std::map<std::string, UiActions::Action, std::less<>>& t) {
+void AddBuiltIns(ActionTable& t) {
   t["LevelManager.StartLevel"] = Call(&MainManager::levelManager, &LevelManager::StartLevel);
   t["LevelManager.RestartLevel"] = Call(&MainManager::levelManager, &LevelManager::RestartLevel);
   t["UIManager.ShowUpgradeMenu"] = Call(&MainManager::uiManager, &UIManager::ShowUpgradeMenu);
@@ -39,30 +39,54 @@ void AddBuiltIns(std::map<std::string, UiActions::Action, std::less<>>& t) {
   };
 }
 
-std::map<std::string, UiActions::Action, std::less<>>& Table() {
+// The names every scene knows: code only, each reaching its manager through the current
+// scene's registry when it runs, so the table holds no state of any scene.
+ActionTable& BuiltIns() {
   // Built on first use, so other files' static registrations may come in any order.
-  static std::map<std::string, UiActions::Action, std::less<>> table = [] {
-    std::map<std::string, UiActions::Action, std::less<>> t;
+  static ActionTable table = [] {
+    ActionTable t;
     AddBuiltIns(t);
     return t;
   }();
   return table;
 }
+
+// Actions registered while a scene exists belong to it.
+struct SceneActions : SceneState {
+  ActionTable table;
+};
 }  // namespace
 
 void UiActions::Register(std::string name, Action action) {
-  Table()[std::move(name)] = std::move(action);
+  if (Scene* scene = Scene::Current()) {
+    scene->State<SceneActions>().table[std::move(name)] = std::move(action);
+  } else {
+    BuiltIns()[std::move(name)] = std::move(action);
+  }
 }
 
 const UiActions::Action* UiActions::Find(std::string_view name) {
-  auto& t = Table();
+  if (Scene* scene = Scene::Current()) {
+    if (SceneActions* own = scene->FindState<SceneActions>()) {
+      if (auto it = own->table.find(name); it != own->table.end()) return &it->second;
+    }
+  }
+  auto& t = BuiltIns();
   auto it = t.find(name);
   return it == t.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> UiActions::Names() {
   std::vector<std::string> names;
-  for (const auto& [name, fn] : Table()) names.push_back(name);
+  for (const auto& [name, fn] : BuiltIns()) names.push_back(name);
+  if (Scene* scene = Scene::Current()) {
+    if (SceneActions* own = scene->FindState<SceneActions>()) {
+      for (const auto& [name, fn] : own->table) {
+        if (!BuiltIns().contains(name)) names.push_back(name);
+      }
+    }
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -13,13 +13,15 @@ namespace scrap {
 
 /// The named game actions a control can run, as "Component.Method" ("LevelManager.StartLevel").
 /// Each action reaches its component through MainManager's registry when it runs, so a name
-/// never holds a stale pointer. Parts add their own actions with Register.
+/// never holds a stale pointer. The built-in names are one code table for every scene; names
+/// registered while a scene exists belong to that scene and go with it.
 class UiActions {
  public:
   using Action = std::function<void()>;
-  /// Adds or replaces the action under name.
+  /// Adds or replaces the action under name in the current scene (before any scene exists,
+  /// from a static registrar: in the built-in table).
   static void Register(std::string name, Action action);
-  /// The action under name, or null.
+  /// The action under name (the scene's own first, then the built-ins), or null.
   static const Action* Find(std::string_view name);
   /// Every registered name, sorted (for error messages).
   static std::vector<std::string> Names();

@@ -278,11 +278,7 @@ Sequence RewardManager::ShowSequence(Reward reward) {
   const int finishedLevel = levels ? levels->currentLevel : 0;
   const int finishedStage = levels ? levels->currentStage : 0;
   if (finishedStage == kLastStage || finishedLevel == 1) {
-    if (EventManager* events = EventManager::Instance()) {
-      events->LevelFinishEvent();
-    } else {
-      EventManager::OnLevelChange.Raise();
-    }
+    EventManager::OnLevelChange.Raise();
   }
   CheckProgressMark();
   co_await WaitForSeconds(kFirstWait);
@@ -625,11 +621,7 @@ Sequence RewardManager::ContinueSequence() {
     waiting::TryShowInterstitial();
   }
   // 6.
-  if (EventManager* events = EventManager::Instance()) {
-    events->ContinueEvent();
-  } else {
-    EventManager::OnContinue.Raise();
-  }
+  EventManager::OnContinue.Raise();
 }
 
 void RewardManager::CleanUp() {

@@ -1,13 +1,24 @@
 #include "platform/engine/Layers.h"
 
-#include <array>
+#include "platform/engine/Scene.h"
 
 namespace scrap {
 
 namespace {
-std::array<std::string, 32>& Names() {
-  static std::array<std::string, 32> names = [] {
-    std::array<std::string, 32> n;
+// The scene's own copy of the table.
+struct LayerTable : SceneState {
+  Layers::Table names = Layers::BuiltIn();
+};
+
+const Layers::Table& Names() {
+  Scene* s = Scene::Current();
+  return s ? s->State<LayerTable>().names : Layers::BuiltIn();
+}
+}  // namespace
+
+const Layers::Table& Layers::BuiltIn() {
+  static const Table names = [] {
+    Table n;
     n[0] = "Default";
     n[1] = "TransparentFX";
     n[2] = "Ignore Raycast";
@@ -17,15 +28,21 @@ std::array<std::string, 32>& Names() {
   }();
   return names;
 }
-}  // namespace
 
 void Layers::SetName(int layer, std::string name) {
-  if (layer >= 0 && layer < 32) Names()[static_cast<size_t>(layer)] = std::move(name);
+  Scene* s = Scene::Current();
+  if (s && layer >= 0 && layer < 32) {
+    s->State<LayerTable>().names[static_cast<size_t>(layer)] = std::move(name);
+  }
+}
+
+void Layers::SetNames(const Table& names) {
+  if (Scene* s = Scene::Current()) s->State<LayerTable>().names = names;
 }
 
 int Layers::NameToLayer(std::string_view name) {
   if (name.empty()) return -1;
-  auto& n = Names();
+  const Table& n = Names();
   for (size_t i = 0; i < n.size(); ++i) {
     if (n[i] == name) return static_cast<int>(i);
   }
@@ -44,16 +61,6 @@ LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) {
     if (l >= 0) mask |= 1u << l;
   }
   return LayerMask(mask);
-}
-
-void Layers::Reset() {
-  auto& n = Names();
-  for (auto& s : n) s.clear();
-  n[0] = "Default";
-  n[1] = "TransparentFX";
-  n[2] = "Ignore Raycast";
-  n[4] = "Water";
-  n[5] = "UI";
 }
 
 }  // namespace scrap

@@ -7,11 +7,40 @@
 namespace scrap {
 
 namespace {
+// The scene facades read, and every live scene oldest first: when the current one goes, the
+// newest survivor takes over, whatever order scenes are destroyed in.
 Scene* g_current = nullptr;
+std::vector<Scene*>& LiveScenes() {
+  static std::vector<Scene*> live;
+  return live;
+}
 constexpr int kUpdate = 0, kLate = 1, kFixed = 2;
 }  // namespace
 
-Scene::Scene() : previous_(g_current) {
+size_t SceneState::NextKey() {
+  static size_t next = 0;
+  return next++;
+}
+
+Scene::CurrentScope::CurrentScope(Scene* scene) : previous_(g_current) {
+  g_current = scene;
+}
+
+Scene::CurrentScope::~CurrentScope() {
+  // Nothing changed (the common case: the scene was current already). A destroyed scene is never
+  // current, so previous_ is alive here.
+  if (g_current == previous_) return;
+  // A scope never brings back a scene that was destroyed inside it.
+  auto& live = LiveScenes();
+  if (std::find(live.begin(), live.end(), previous_) != live.end()) {
+    g_current = previous_;
+  } else {
+    g_current = live.empty() ? nullptr : live.back();
+  }
+}
+
+Scene::Scene() {
+  LiveScenes().push_back(this);
   g_current = this;
   updateList_.reserve(1024);
   lateList_.reserve(256);
@@ -23,12 +52,19 @@ Scene::Scene() : previous_(g_current) {
 
 Scene::~Scene() {
   tearingDown_ = true;
-  // Objects first, with their callbacks: components may still talk to subsystems.
-  while (!roots_.empty()) DestroyNow(roots_.back(), true);
-  while (!all_.empty()) FreeObject(all_.back().get());  // staged leftovers
-  for (auto& [type, s] : subsystems_) s->OnSceneShutdown();
-  subsystems_.clear();
-  if (g_current == this) g_current = previous_;
+  {
+    // Objects first, with their callbacks: components may still talk to subsystems and to the
+    // scene's state, which go last.
+    CurrentScope scope(this);
+    while (!roots_.empty()) DestroyNow(roots_.back(), true);
+    while (!all_.empty()) FreeObject(all_.back().get());  // staged leftovers
+    for (auto& [type, s] : subsystems_) s->OnSceneShutdown();
+    subsystems_.clear();
+    states_.clear();
+  }
+  auto& live = LiveScenes();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 Scene* Scene::Current() {
@@ -61,6 +97,7 @@ GameObject* Scene::CreateStaged(std::string name, Transform* parent) {
 }
 
 void Scene::Activate(GameObject* root) {
+  CurrentScope scope(this);
   // Everything below root becomes live; the activation pass then runs the callbacks.
   std::vector<GameObject*> stack{root};
   while (!stack.empty()) {
@@ -84,6 +121,7 @@ void Scene::DiscardStaged(GameObject* root) {
 }
 
 void Scene::AwakeAndEnable(Component* c) {
+  CurrentScope scope(this);
   if (!(c->flags_ & Component::kAwake)) {
     c->flags_ |= Component::kAwake;
     c->Awake();
@@ -95,6 +133,7 @@ void Scene::AwakeAndEnable(Component* c) {
 }
 
 void Scene::ActivateTree(GameObject* root, bool sortByOrder) {
+  CurrentScope scope(this);
   if (activationDepth_ >= static_cast<int>(activationScratch_.size())) {
     activationScratch_.emplace_back();
   }
@@ -133,6 +172,7 @@ void Scene::ActivateTree(GameObject* root, bool sortByOrder) {
 
 void Scene::DeactivateTree(GameObject* root) {
   if (!root->activeInHierarchy_) return;
+  CurrentScope scope(this);
   root->activeInHierarchy_ = false;
   for (auto& c : root->components_) {
     if (c->flags_ & Component::kEnabledCalled) DisableComponent(c.get());
@@ -144,6 +184,7 @@ void Scene::DeactivateTree(GameObject* root) {
 }
 
 void Scene::EnableComponent(Component* c) {
+  CurrentScope scope(this);
   c->flags_ |= Component::kEnabledCalled;
   if (!(c->flags_ & Component::kNoUpdate) && c->updateSlot_ < 0) {
     c->updateSlot_ = static_cast<int32_t>(updateList_.size());
@@ -172,6 +213,7 @@ void Scene::RemoveFromList(std::vector<Component*>& list, int32_t& slot, int& ho
 }
 
 void Scene::DisableComponent(Component* c) {
+  CurrentScope scope(this);
   c->flags_ &= ~Component::kEnabledCalled;
   RemoveFromList(updateList_, c->updateSlot_, updateHoles_);
   RemoveFromList(lateList_, c->lateSlot_, lateHoles_);
@@ -218,6 +260,7 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::DestroyImmediate(GameObject* object) {
+  CurrentScope scope(this);
   if (object) DestroyNow(object, true);
 }
 
@@ -393,8 +436,7 @@ void Scene::Compact(std::vector<Component*>& list, int which) {
 }
 
 void Scene::Tick(float realDelta) {
-  Scene* previous = g_current;
-  g_current = this;
+  CurrentScope scope(this);
   TimeState& t = clock_;
   ++t.frameCount;
   t.unscaledDeltaTime = realDelta;
@@ -445,7 +487,6 @@ void Scene::Tick(float realDelta) {
     fixedHoles_ = 0;
   }
   ForEachSubsystem([&](Subsystem& s) { s.OnEndFrame(); });
-  g_current = previous ? previous : this;
 }
 
 }  // namespace scrap

@@ -5,19 +5,28 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/SceneState.h"
 #include "platform/engine/SequenceScheduler.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/engine/Time.h"
 
 namespace scrap {
 
-/// Owns every GameObject and runs frames. The most recently constructed live scene is
-/// Scene::Current(), which the static facades (Time, Input, Physics, Tween ...) read.
+/// Where a scene keeps the one T that claimed it (see Scene::SingletonOf).
+template <class T>
+struct SingletonSlot : SceneState {
+  Ref<T> instance;
+};
+
+/// Owns every GameObject and runs frames. Scene::Current() is what the static facades (Time,
+/// Input, Physics, Layers, ScriptHooks, the game's events ...) read: the scene whose frame or
+/// callback is running, otherwise the most recently constructed live scene.
 class Scene {
  public:
   Scene();
@@ -26,6 +35,59 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   static Scene* Current();
+
+  /// Makes a scene the current one until the scope ends; every entry point that runs component
+  /// callbacks or loads content opens one, so a scene built beside another never reaches the
+  /// other's state.
+  class CurrentScope {
+   public:
+    explicit CurrentScope(Scene* scene);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    Scene* previous_;
+  };
+
+  /// The scene's T (a SceneState), created on first use. T is built from Scene& when it can be.
+  template <class T>
+  T& State() {
+    const size_t key = SceneState::KeyOf<T>();
+    if (key >= states_.size()) states_.resize(key + 1);
+    std::unique_ptr<SceneState>& slot = states_[key];
+    if (!slot) {
+      if constexpr (std::is_constructible_v<T, Scene&>) {
+        slot = std::make_unique<T>(*this);
+      } else {
+        slot = std::make_unique<T>();
+      }
+    }
+    return static_cast<T&>(*slot);
+  }
+  /// The scene's T if it was created, else null.
+  template <class T>
+  T* FindState() const {
+    const size_t key = SceneState::KeyOf<T>();
+    return key < states_.size() ? static_cast<T*>(states_[key].get()) : nullptr;
+  }
+  /// The component of type T that claimed this scene's singleton slot (a static Instance()), or
+  /// null; a destroyed one reads null.
+  template <class T>
+  T* SingletonOf() const {
+    const SingletonSlot<T>* slot = FindState<SingletonSlot<T>>();
+    return slot ? slot->instance.Get() : nullptr;
+  }
+  template <class T>
+  void SetSingleton(T* instance) {
+    State<SingletonSlot<T>>().instance = Ref<T>(instance);
+  }
+  /// The current scene's singleton of type T, or null.
+  template <class T>
+  static T* CurrentSingleton() {
+    const Scene* s = Current();
+    return s ? s->SingletonOf<T>() : nullptr;
+  }
 
   /// A new active root object (or child of parent) in the live scene.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -122,6 +184,7 @@ class Scene {
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems_;
   std::vector<Subsystem*> phaseOrder_;  // what the phase loops walk; rebuilt between loops
   bool orderDirty_ = false;
+  std::vector<std::unique_ptr<SceneState>> states_;  // freed last, by ~Scene
   std::vector<std::unique_ptr<GameObject>> all_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> updateList_, lateList_, fixedList_;
@@ -132,7 +195,6 @@ class Scene {
   std::vector<DelayedDestroy> delayed_;
   std::vector<std::vector<Component*>> activationScratch_;
   int activationDepth_ = 0;
-  Scene* previous_ = nullptr;
   bool tearingDown_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Scene.h"
+
 namespace scrap {
 
 namespace {
@@ -11,41 +13,53 @@ struct Entry {
   ScriptHooks::DumpFn dump;
   ScriptHooks::CommandFn command;
 };
-struct Registry {
+// The scene's hooks; they go with it.
+struct Registry : SceneState {
   std::vector<Entry> entries;
   int nextId = 1;
 };
-Registry& Reg() {
-  static Registry r;
-  return r;
+Registry* Reg() {
+  Scene* s = Scene::Current();
+  return s ? &s->State<Registry>() : nullptr;
+}
+const std::vector<Entry>& Entries() {
+  static const std::vector<Entry> none;
+  Registry* r = Reg();
+  return r ? r->entries : none;
+}
+int Add(Entry entry) {
+  Registry* r = Reg();
+  if (!r) return 0;  // no scene to hook into
+  const int id = r->nextId++;
+  entry.id = id;
+  r->entries.push_back(std::move(entry));
+  return id;
 }
 }  // namespace
 
 int ScriptHooks::AddDump(std::string key, DumpFn fn) {
-  Registry& r = Reg();
-  r.entries.push_back({r.nextId, std::move(key), std::move(fn), nullptr});
-  return r.nextId++;
+  return Add({0, std::move(key), std::move(fn), nullptr});
 }
 
 int ScriptHooks::AddCommand(std::string name, CommandFn fn) {
-  Registry& r = Reg();
-  r.entries.push_back({r.nextId, std::move(name), nullptr, std::move(fn)});
-  return r.nextId++;
+  return Add({0, std::move(name), nullptr, std::move(fn)});
 }
 
 void ScriptHooks::Remove(int id) {
-  auto& e = Reg().entries;
+  Registry* r = Reg();
+  if (!r) return;
+  auto& e = r->entries;
   e.erase(std::remove_if(e.begin(), e.end(), [id](const Entry& x) { return x.id == id; }), e.end());
 }
 
 void ScriptHooks::CollectDump(nlohmann::json& out) {
-  for (const Entry& e : Reg().entries) {
+  for (const Entry& e : Entries()) {
     if (e.dump) out[e.name] = e.dump();
   }
 }
 
 bool ScriptHooks::HasCommand(const std::string& name) {
-  for (const Entry& e : Reg().entries) {
+  for (const Entry& e : Entries()) {
     if (e.command && e.name == name) return true;
   }
   return false;
@@ -53,8 +67,8 @@ bool ScriptHooks::HasCommand(const std::string& name) {
 
 int ScriptHooks::RunCommand(const std::string& name, const std::vector<std::string>& args,
                             std::string& error) {
-  // Newest registration wins, so a scene loaded later overrides an older one.
-  auto& entries = Reg().entries;
+  // Newest registration wins, so an object loaded later overrides an older one.
+  const auto& entries = Entries();
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->command && it->name == name) {
       CommandFn fn = it->command;  // the command may register or remove hooks

@@ -9,7 +9,8 @@
 
 namespace scrap {
 
-/// Registry of dump fields and script commands. Registrations are removed by id.
+/// The current scene's dump fields and script commands; they go with the scene. Registrations
+/// are removed by id (0 when there was no scene to register in).
 class ScriptHooks {
  public:
   /// Produces the value stored under its key in every dump line.

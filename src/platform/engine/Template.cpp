@@ -130,6 +130,7 @@ Template::Template(ContentLibrary* library, std::string path, nlohmann::json jso
     : library_(library), path_(std::move(path)), json_(std::move(json)) {}
 
 GameObject* Template::BuildStaged(Scene& scene, Transform* parent) const {
+  Scene::CurrentScope scope(&scene);  // fields read the scene's layer names and registries
   BuildContext ctx;
   ctx.library = library_;
   ctx.file = path_;

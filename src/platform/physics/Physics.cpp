@@ -1,7 +1,8 @@
-// The static physics facade: queries on the current scene and the global settings.
+// The static physics facade: queries and settings of the current scene.
 #include "platform/Physics.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace scrap {
 
-using physics_detail::GlobalSettings;
+using physics_detail::CurrentSettings;
 
 namespace {
 
@@ -68,24 +69,24 @@ std::span<Collider* const> Physics::OverlapSphere(const Vector3& center, float r
 }
 
 Vector3 Physics::Gravity() {
-  return GlobalSettings().gravity;
+  return CurrentSettings().gravity;
 }
 
 void Physics::SetGravity(const Vector3& g) {
-  GlobalSettings().gravity = g;
+  CurrentSettings().gravity = g;
   ApplyToCurrent();
 }
 
 bool Physics::QueriesHitTriggers() {
-  return GlobalSettings().queriesHitTriggers;
+  return CurrentSettings().queriesHitTriggers;
 }
 void Physics::SetQueriesHitTriggers(bool hit) {
-  GlobalSettings().queriesHitTriggers = hit;
+  CurrentSettings().queriesHitTriggers = hit;
 }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
-  auto& m = GlobalSettings().collisionMask;
+  auto& m = CurrentSettings().collisionMask;
   if (ignore) {
     m[a] &= ~(1u << b);
     m[b] &= ~(1u << a);
@@ -97,17 +98,12 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-  return !physics_detail::LayersCollide(a, b);
+  return !physics_detail::LayersCollide(CurrentSettings(), a, b);
 }
 
 LayerMask Physics::CollisionMask(int layer) {
   if (layer < 0 || layer > 31) return LayerMask::Nothing();
-  return LayerMask(GlobalSettings().collisionMask[layer]);
-}
-
-void Physics::ResetSettings() {
-  GlobalSettings() = physics_detail::Settings();
-  ApplyToCurrent();
+  return LayerMask(CurrentSettings().collisionMask[layer]);
 }
 
 void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
@@ -116,7 +112,7 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
   };
   if (!doc.is_object()) fail("", "expected an object");
   physics_detail::Settings s;
-  std::string names[32];
+  Layers::Table names = Layers::BuiltIn();
   auto number = [&](const nlohmann::json& v, const std::string& where) {
     if (!v.is_number()) fail(where, "expected a number");
     return v.get<float>();
@@ -135,7 +131,6 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
     fail(where, "unknown layer \"" + n + "\"");
     return -1;
   };
-  for (int i = 0; i < 32; ++i) names[i] = Layers::LayerToName(i);
   if (auto it = doc.find("layers"); it != doc.end()) {
     if (!it->is_object()) fail("/layers", "expected an object of layer number to name");
     for (auto& [key, value] : it->items()) {
@@ -210,12 +205,11 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
       }
     }
   }
-  // Only a fully valid file replaces the settings.
-  Layers::Reset();
-  for (int i = 0; i < 32; ++i) {
-    if (!names[i].empty() && names[i] != Layers::LayerToName(i)) Layers::SetName(i, names[i]);
-  }
-  GlobalSettings() = s;
+  // Only a fully valid file replaces the settings: the layer table and the rest together.
+  Scene* scene = Scene::Current();
+  if (!scene) throw std::logic_error("Physics::LoadSettings: no scene to load " + file + " into");
+  Layers::SetNames(names);
+  scene->State<physics_detail::Settings>() = s;
   ApplyToCurrent();
 }
 

@@ -13,16 +13,15 @@ namespace scrap {
 using physics_detail::BodyRecord;
 using physics_detail::ColliderState;
 using physics_detail::FromBt;
-using physics_detail::GlobalSettings;
 using physics_detail::ToBt;
 
 namespace {
 
 constexpr float kFarAway = 1e5f;
 
-bool HitsTriggers(QueryTriggerInteraction q) {
+bool HitsTriggers(const physics_detail::Settings& s, QueryTriggerInteraction q) {
   return q == QueryTriggerInteraction::Collide ||
-         (q == QueryTriggerInteraction::UseGlobal && GlobalSettings().queriesHitTriggers);
+         (q == QueryTriggerInteraction::UseGlobal && s.queriesHitTriggers);
 }
 
 // Broadphase filter shared by the queries: layer mask and trigger policy per collision object.
@@ -231,7 +230,7 @@ void PhysicsWorld::OnInput() {
 }
 
 void PhysicsWorld::ApplySettings() {
-  auto& s = GlobalSettings();
+  const physics_detail::Settings& s = *impl_->settings;
   impl_->world.getSolverInfo().m_numIterations = s.solverIterations;
   for (auto* b : impl_->bodies) {
     b->body->setSleepingThresholds(s.sleepLinear, s.sleepAngular);
@@ -257,7 +256,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
   RayCallback cb;
   cb.mask = mask.value;
-  cb.triggers = HitsTriggers(triggers);
+  cb.triggers = HitsTriggers(*impl_->settings, triggers);
   impl_->world.rayTest(from, to, cb);
   if (!cb.collider) return false;
   hit.distance = cb.m_closestHitFraction * dist;
@@ -278,7 +277,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   impl_->querySphere.setUnscaledRadius(radius);
   SweepCallback cb;
   cb.mask = mask.value;
-  cb.triggers = HitsTriggers(triggers);
+  cb.triggers = HitsTriggers(*impl_->settings, triggers);
   btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * dist));
   impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb, 0.0f);
@@ -299,7 +298,7 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
   collector.center = ToBt(center);
   collector.radius = radius;
   collector.mask = mask.value;
-  collector.triggers = HitsTriggers(triggers);
+  collector.triggers = HitsTriggers(*impl_->settings, triggers);
   collector.out = out;
   btVector3 r(radius, radius, radius);
   btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(center) - r, ToBt(center) + r);

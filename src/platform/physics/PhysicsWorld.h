@@ -36,7 +36,7 @@ class PhysicsWorld : public Subsystem {
   int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> out, LayerMask mask,
                     QueryTriggerInteraction triggers);
 
-  /// Applies the current global settings (gravity, sleep thresholds) to this world.
+  /// Applies the scene's physics settings (gravity, sleep thresholds) to this world.
   void ApplySettings();
   /// Number of bodies and collision objects in the simulation (for tests and tools).
   int BodyCount() const;

@@ -15,9 +15,11 @@
 
 namespace scrap::physics_detail {
 
-Settings& GlobalSettings() {
-  static Settings settings;
-  return settings;
+Settings& CurrentSettings() {
+  if (Scene* s = Scene::Current()) return s->State<Settings>();
+  static Settings scratch;
+  scratch = Settings();
+  return scratch;
 }
 
 bool BodyRecord::HasRigidbody() const {
@@ -58,7 +60,7 @@ bool ChildShapesCollide(const btCollisionShape* s0, const btCollisionShape* s1) 
   auto* a = static_cast<ColliderState*>(s0->getUserPointer());
   auto* b = static_cast<ColliderState*>(s1->getUserPointer());
   if (!a || !b) return true;
-  return LayersCollide(a->layer, b->layer);
+  return LayersCollide(*a->world->settings, a->layer, b->layer);
 }
 
 BodyState* OwnerOf(const BodyRecord* r) {
@@ -135,23 +137,24 @@ bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCol
   BodyState* ob = OwnerOf(rb);
   if (!oa && !ob) return false;
   if (oa == ob) return false;
-  if (!LayerBitsCollide(ra->layerBits, rb->layerBits)) return false;
+  if (!LayerBitsCollide(*settings, ra->layerBits, rb->layerBits)) return false;
   return a->checkCollideWith(b) && b->checkCollideWith(a);
 }
 
 bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
   auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
   auto* rb = static_cast<BodyRecord*>(b->getUserPointer());
-  if (ra && rb && !LayerBitsCollide(ra->layerBits, rb->layerBits)) return false;
+  if (ra && rb && !LayerBitsCollide(*settings, ra->layerBits, rb->layerBits)) return false;
   return btCollisionDispatcher::needsResponse(a, b);
 }
 
-WorldImpl::WorldImpl(Scene* s) : scene(s) {
+WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
+  dispatcher.settings = settings;
   gContactAddedCallback = &OnContactAdded;
   gCompoundChildShapePairCallback = &ChildShapesCollide;
   gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
   world.setGravity(btVector3(0, 0, 0));  // each body carries its own gravity
-  world.getSolverInfo().m_numIterations = GlobalSettings().solverIterations;
+  world.getSolverInfo().m_numIterations = settings->solverIterations;
   world.setForceUpdateAllAabbs(false);
   queryObject.setCollisionShape(&querySphere);
   pairs.reserve(256);
@@ -241,7 +244,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   b->body->setLinearVelocity(ToBt(rb->velocity_));
   b->body->setAngularVelocity(ToBt(rb->angularVelocity_));
   b->body->setDamping(0, 0);
-  b->body->setSleepingThresholds(GlobalSettings().sleepLinear, GlobalSettings().sleepAngular);
+  b->body->setSleepingThresholds(settings->sleepLinear, settings->sleepAngular);
   b->order = nextOrder++;
   for (const Transform* t = rb->transform()->Parent(); t; t = t->Parent()) ++b->depth;
   b->index = bodies.size();
@@ -608,8 +611,7 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
                                    free(RigidbodyConstraints::FreezeRotationY),
                                    free(RigidbodyConstraints::FreezeRotationZ)));
   body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  body->setGravity(rb->useGravity_ && !kinematic ? ToBt(GlobalSettings().gravity)
-                                                 : btVector3(0, 0, 0));
+  body->setGravity(rb->useGravity_ && !kinematic ? ToBt(settings->gravity) : btVector3(0, 0, 0));
   body->updateInertiaTensor();
   if (readd) world.addRigidBody(body, kGroupBody, -1);
 }
@@ -981,7 +983,7 @@ void WorldImpl::GatherContacts() {
   triggers.clear();
   std::vector<RawContact>& raw = RawContacts();
   raw.clear();
-  const float touch = GlobalSettings().contactOffset;
+  const float touch = settings->contactOffset;
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -997,7 +999,7 @@ void WorldImpl::GatherContacts() {
       if (pt.getDistance() > touch) continue;
       Collider* ca = ra->At(pt.m_index0);
       Collider* cb = rb->At(pt.m_index1);
-      if (!ca || !cb || !LayersCollide(ca->state_->layer, cb->state_->layer)) continue;
+      if (!ca || !cb || !LayersCollide(*settings, ca->state_->layer, cb->state_->layer)) continue;
       RawContact rc;
       bool swap = cb->InstanceId() < ca->InstanceId();
       rc.a = swap ? cb : ca;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Physics.h"
+#include "platform/engine/SceneState.h"
 
 namespace scrap {
 class Scene;
@@ -18,8 +19,8 @@ struct BodyState;
 struct BodyRecord;
 struct WorldImpl;
 
-/// Global physics settings (content/physics.json).
-struct Settings {
+/// A scene's physics settings (content/physics.json), reached by its world and the facade.
+struct Settings : SceneState {
   uint32_t collisionMask[32];
   Vector3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
@@ -31,12 +32,12 @@ struct Settings {
     for (auto& m : collisionMask) m = 0xFFFFFFFFu;
   }
 };
-Settings& GlobalSettings();
-inline bool LayersCollide(int a, int b) {
-  return (GlobalSettings().collisionMask[a] >> b) & 1u;
+/// The current scene's settings; without a scene, fresh defaults whose changes are dropped.
+Settings& CurrentSettings();
+inline bool LayersCollide(const Settings& s, int a, int b) {
+  return (s.collisionMask[a] >> b) & 1u;
 }
-inline bool LayerBitsCollide(uint32_t a, uint32_t b) {
-  const Settings& s = GlobalSettings();
+inline bool LayerBitsCollide(const Settings& s, uint32_t a, uint32_t b) {
   while (a) {
     int la = __builtin_ctz(a);
     if (s.collisionMask[la] & b) return true;
@@ -166,6 +167,7 @@ struct Event {
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
+  const Settings* settings = nullptr;  // the world's scene's, set by WorldImpl
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
   bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 };
@@ -223,6 +225,7 @@ struct WorldImpl {
   void SortBodies();
 
   Scene* scene;
+  Settings* settings;  // the scene's; lives as long as the scene
   btDefaultCollisionConfiguration config;
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;

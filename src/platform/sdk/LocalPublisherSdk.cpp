@@ -71,6 +71,14 @@ void PublisherSdk::Install(PublisherSdk* sdk) {
   g_installed = sdk;
 }
 
+PublisherSdk::Scoped::Scoped(PublisherSdk* sdk) : previous_(g_installed) {
+  g_installed = sdk;
+}
+
+PublisherSdk::Scoped::~Scoped() {
+  g_installed = previous_;
+}
+
 void LocalPublisherSdk::Append(const std::string& line) {
   if (analyticsPath_.empty()) return;
   std::ofstream out(analyticsPath_, std::ios::app);

@@ -491,7 +491,6 @@ TEST(CarDebrisContentTest, EveryDebrisPieceIsItsOwnTemplateAndSitsQuietlyOnTheCa
     check(json);
     scene.DestroyImmediate(go);
   }
-  Physics::ResetSettings();
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ class CarFixture : public GarageFixture {
     builder = car->GetComponent<CarBuilder>();
     body = car->GetComponent<Rigidbody>();
   }
-  ~CarFixture() { Physics::ResetSettings(); }
 
   /// Installs a car module the way the saved loadout does (initial, no placement checks).
   Module* Install(const std::string& carTemplate, MountType type, int slot,

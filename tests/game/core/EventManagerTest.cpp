@@ -91,7 +91,7 @@ TEST_F(EventManagerTest, DestroyedSubscriberIsSkipped) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"b"}));
 }
 
-TEST_F(EventManagerTest, SecondBusRemovesOnlyItselfAndRaisesReachStaticLists) {
+TEST_F(EventManagerTest, SecondBusRemovesOnlyItselfAndRaisesReachTheScenesLists) {
   GameObject* first = scene.CreateObject("bus");
   auto* bus = first->AddComponent<EventManager>();
   GameObject* second = scene.CreateObject("bus2");

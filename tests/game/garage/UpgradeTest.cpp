@@ -138,10 +138,8 @@ class UpgradeTest : public ::testing::Test {
   UpgradeTest() : data(test::MakeTempDir("upgrade")), library(SCRAPLINE_SOURCE_CONTENT) {
     Log::SetEchoToStderr(false);
     sink = Log::AddSink([this](LogLevel, std::string_view m) { logs.emplace_back(m); });
-    PublisherSdk::Install(&sdk);
   }
   ~UpgradeTest() override {
-    PublisherSdk::Install(nullptr);
     Log::RemoveSink(sink);
     Log::SetEchoToStderr(true);
     fs::remove_all(data);
@@ -154,6 +152,7 @@ class UpgradeTest : public ::testing::Test {
   std::string data;
   ContentLibrary library;
   RecordingSdk sdk;
+  PublisherSdk::Scoped installed{&sdk};
   std::vector<std::string> logs;
   int sink = 0;
 };

@@ -20,11 +20,7 @@ class ControlsTest : public ::testing::Test {
     UiActions::Register("Test.First", [this] { calls.push_back(1); });
     UiActions::Register("Test.Second", [this] { calls.push_back(2); });
   }
-  ~ControlsTest() override {
-    UiActions::Register("Test.First", [] {});
-    UiActions::Register("Test.Second", [] {});
-    Log::SetEchoToStderr(true);
-  }
+  ~ControlsTest() override { Log::SetEchoToStderr(true); }
   // A canvas with one button carrying the given action list.
   GameObject* Build(const nlohmann::json& action) {
     nlohmann::json button = {

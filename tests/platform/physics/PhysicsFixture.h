@@ -45,9 +45,6 @@ class PhysicsRecorder : public Component {
 class PhysicsTest : public ::testing::Test {
  protected:
   static constexpr float kStep = 0.02f;
-  PhysicsTest() { Physics::ResetSettings(); }
-  ~PhysicsTest() override { Physics::ResetSettings(); }
-
   PhysicsWorld& World() { return PhysicsWorld::For(&scene); }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) scene.Tick(kStep);

@@ -215,7 +215,6 @@ TEST_F(PhysicsTest, DeactivatedBodiesLeaveAndReturn) {
 
 // A small mixed scene: boxes, spheres, capsules and a compound on a mesh ground.
 std::vector<Vector3> RunMixedScene(int steps) {
-  Physics::ResetSettings();
   MeshData ground;
   ground.positions = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
   ground.indices = {0, 2, 1, 0, 3, 2};

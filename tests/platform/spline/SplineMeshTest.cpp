@@ -114,8 +114,8 @@ TEST_F(SplineMeshTest, MeshIsLocalToItsObjectAndRebuildsWhenTheSplineChanges) {
 }
 
 TEST(SplineMeshContent, ReadsChannelsAndJoinsTheRoadLayer) {
-  Layers::SetName(9, "Road");
   Scene scene;
+  Layers::SetName(9, "Road");
   ContentLibrary lib(SCRAPLINE_TEST_DATA);
   nlohmann::json t = nlohmann::json::parse(R"({
     "name": "Stage",
@@ -133,7 +133,6 @@ TEST(SplineMeshContent, ReadsChannelsAndJoinsTheRoadLayer) {
   EXPECT_EQ(m->GetChannel(1).name, "kerb");
   EXPECT_EQ(m->Mesh().TriangleCount(), 10 * 2 + 2 * 2);  // built at creation
   EXPECT_FLOAT_EQ(m->Mesh().uvs[1].x, 2.0f);
-  Layers::Reset();
 
   for (const char* bad : {R"([{"count": -1}])", R"([{"profile": [[0, 0]]}])",
                           R"([{"subdivisions": 0}])", R"([{"lanes": 2}])", R"({"count": 1})"}) {
