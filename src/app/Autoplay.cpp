@@ -108,13 +108,21 @@ class AutoplayDriver : public Component {
     running_ = false;
     finishPending_ = true;
     endTime_ = Time::GameTimeExact();
+    NoteSpawnPoints();
   }
   void Lost() {
     if (!running_) return;
     running_ = false;
     endTime_ = Time::GameTimeExact();
+    NoteSpawnPoints();
     Report("lose", 0);
     lost_ = true;
+  }
+  // Counted when the stage ends: a level left behind releases its stages before the window closes.
+  void NoteSpawnPoints() {
+    const StageController* stage = stageController_.Get();
+    spawnPoints_ = stage ? static_cast<int>(stage->spawnPoints.size()) : -1;
+    spawnPointsFired_ = stage ? stage->FiredSpawnPoints() : 0;
   }
   void Report(const char* result, int reward) {
     waitUntil_ = Time::GameTimeExact() + kPause;
@@ -123,9 +131,9 @@ class AutoplayDriver : public Component {
                            {"stage", stage_},      {"result", result},
                            {"sim_time", endTime_}, {"money", money ? money->moneyCount : 0},
                            {"reward", reward}};
-    if (const StageController* stage = stageController_.Get()) {
-      line["spawnPoints"] = stage->spawnPoints.size();
-      line["spawnPointsFired"] = stage->FiredSpawnPoints();
+    if (spawnPoints_ >= 0) {
+      line["spawnPoints"] = spawnPoints_;
+      line["spawnPointsFired"] = spawnPointsFired_;
     }
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
@@ -139,6 +147,8 @@ class AutoplayDriver : public Component {
   int level_ = 0;
   int stage_ = 0;
   Ref<StageController> stageController_;  // the stage being played
+  int spawnPoints_ = -1;                  // of the stage that ended; -1 when it had none
+  int spawnPointsFired_ = 0;
   bool running_ = false;
   bool lost_ = false;
 };

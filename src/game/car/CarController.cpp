@@ -56,6 +56,7 @@ void CarController::Load(ContentReader& r) {
   r.Read("engineForce", engineForce);
   r.Read("maxSpeed", maxSpeed);
   r.Read("groundLayer", groundLayer);
+  r.Read("sparkLayers", sparkLayers);
   r.Read("centerOfMassOfsset", centerOfMassOfsset);
   r.Read("slowDeathTime", slowDeathTime);
   r.Read("slowDeathMinSpeed", slowDeathMinSpeed);
@@ -75,7 +76,6 @@ void CarController::Awake() {
   }
   if (!moduleHolder) moduleHolder = transform();
   // By name from the scene's layer table (physics.json); -1, so never met, when it has none.
-  scrapeLayer_ = Layers::NameToLayer("Scrape");         // surfaces that throw sparks
   zombieLayer_ = Layers::NameToLayer("ZombieRagdoll");  // zombie bones
   dumpHook_ = ScriptHooks::AddDump("car", [this] { return Dump(); });
   blowUpCommand_ = AddBlowUpCommand();
@@ -406,7 +406,7 @@ void CarController::ZombieCollision(const Collision&) {
 
 void CarController::OnCollisionStay(const Collision& collision) {
   GameObject* other = collision.gameObject();
-  if (!other || other->Layer() != scrapeLayer_ || collision.contactCount == 0) return;
+  if (!other || !sparkLayers.Contains(other->Layer()) || collision.contactCount == 0) return;
   const Vector3 contact = collision.GetContact(0).point;
   skarpsFXpos = Vector3(0, contact.y + kSparksLift, contact.z);
   if (ParticleSystem* fx = sparksFX.Get()) {
@@ -417,7 +417,7 @@ void CarController::OnCollisionStay(const Collision& collision) {
 
 void CarController::OnCollisionExit(const Collision& collision) {
   GameObject* other = collision.gameObject();
-  if (!other || other->Layer() != scrapeLayer_) return;
+  if (!other || !sparkLayers.Contains(other->Layer())) return;
   if (ParticleSystem* fx = sparksFX.Get()) fx->Stop();
 }
 

@@ -27,6 +27,8 @@ class CarController : public Component {
   float maxSpeed = 10.0f;
   /// What the wheel and body rays count as ground.
   LayerMask groundLayer = LayerMask::Everything();
+  /// Surfaces whose continuing contact throws sparks (content: layer names).
+  LayerMask sparkLayers = LayerMask::Nothing();
   float centerOfMassOfsset = 0.2f;
   float slowDeathTime = 5.0f;
   float slowDeathMinSpeed = 0.5f;
@@ -100,7 +102,6 @@ class CarController : public Component {
   SequenceHandle blowUpRoutine;
 
  private:
-  int scrapeLayer_ = -1;
   int zombieLayer_ = -1;
   int dumpHook_ = 0;
   int blowUpCommand_ = 0;

@@ -227,7 +227,7 @@ TEST_F(CarDamageTest, ABodyBlockTakesItsSideModuleTheDoubledNeighbourAndThePartA
 // of its two cells) nor another body block: the chain stops there and the car lives on.
 TEST_F(CarDamageTest, TheCabinCoreAndBodyBlocksSurviveTheBlockUnderThem) {
   BuildCar(true);
-  for (int n : {3, 4, 5}) Install("BodyBlock", MountType::Middle, n);
+  for (int n : {3, 4, 5}) Install("generated/templates/car/BodyBlock.json", MountType::Middle, n);
   Step(25);
   CarPart* core = PartAt(14);
   ASSERT_TRUE(core && core->partType == PartType::Core);

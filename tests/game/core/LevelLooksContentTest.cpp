@@ -33,11 +33,14 @@ void Walk(const nlohmann::json& object, const std::function<void(const nlohmann:
 }
 
 std::vector<std::string> LevelFiles() {
+  // The hand-made levels are generated; the generated level's template is kept by hand.
   std::vector<std::string> out;
-  for (auto& entry : std::filesystem::directory_iterator(
-           std::filesystem::path(SCRAPLINE_SOURCE_CONTENT) / "templates" / "levels")) {
-    if (entry.path().extension() == ".json")
-      out.push_back("templates/levels/" + entry.path().filename().string());
+  for (const char* folder : {"generated/templates/levels", "templates/levels"}) {
+    for (auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(SCRAPLINE_SOURCE_CONTENT) / folder)) {
+      if (entry.path().extension() == ".json")
+        out.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    }
   }
   return out;
 }

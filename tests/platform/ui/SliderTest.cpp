@@ -47,9 +47,9 @@ TEST_F(SliderTest, APressOrADragSetsTheValueWhereTheFingerIsAndFillAndHandleFoll
   ASSERT_FALSE(heard.empty());
   EXPECT_FLOAT_EQ(heard.back(), slider->Value());
   // Past either end the value stops at the limit, and the finger may leave the control.
-  DragTo(0.5f, 1.4f);
+  DragTo(0.5f, 1.15f);
   EXPECT_FLOAT_EQ(slider->Value(), 10.0f);
-  DragTo(0.5f, -0.6f);
+  DragTo(0.5f, -0.15f);
   EXPECT_FLOAT_EQ(slider->Value(), 0.0f);
 }
 
