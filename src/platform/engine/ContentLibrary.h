@@ -37,6 +37,11 @@ class ContentLibrary {
   /// the game before its first frame. Throws the first ContentError.
   void ValidateAll(Scene& scene);
 
+  /// Parses the text of a content file; throws ContentError naming file, the JSON path and
+  /// the line of the first problem (bad syntax, a number too large for a double, nesting
+  /// too deep).
+  static nlohmann::json ParseJson(std::string_view text, const std::string& file);
+
   /// Template files currently being loaded (to report reference cycles).
   std::vector<std::string>& LoadingStack() { return loading_; }
 
