@@ -47,14 +47,18 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     position_ = position;
     where_ = Pointer();
     if (e.id == 406) {
+      // The parser stands past the number; the editor looks for where it starts.
+      position_ = position >= token.size() ? position - token.size() : 0;
       reason_ = "the number " + token + " is too large";
-    } else {
-      reason_ = e.what();
-      // The library's "[json.exception.parse_error.101] " prefix says nothing to an editor.
-      if (size_t end = reason_.find("] "); reason_.rfind("[json.exception.", 0) == 0 &&
-                                            end != std::string::npos) {
-        reason_.erase(0, end + 2);
-      }
+      return false;
+    }
+    position_ = position > 0 ? position - 1 : 0;  // the character the parser stopped on
+    reason_ = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: " repeats what the
+    // message says first.
+    if (size_t end = reason_.find("] "); end != std::string::npos) reason_.erase(0, end + 2);
+    if (reason_.rfind("parse error", 0) == 0) {
+      if (size_t colon = reason_.find(": "); colon != std::string::npos) reason_.erase(0, colon + 2);
     }
     return false;
   }
@@ -203,6 +207,12 @@ const nlohmann::json& ContentLibrary::GetData(std::string_view path) {
   if (it != data_.end()) return it->second;
   auto [pos, inserted] = data_.emplace(std::string(path), ReadJson(path));
   return pos->second;
+}
+
+const nlohmann::json& ContentLibrary::AddData(std::string path, nlohmann::json json) {
+  nlohmann::json& slot = data_[path];
+  slot = std::move(json);
+  return slot;
 }
 
 void ContentLibrary::ValidateAll(Scene& scene) {

@@ -33,6 +33,8 @@ class ContentLibrary {
   const nlohmann::json& GetData(std::string_view path);
   /// Registers a template built in code (tests, generated content) under a path.
   const Template& AddTemplate(std::string path, nlohmann::json json);
+  /// Registers a data file built in code (tests) under a path, replacing what it held.
+  const nlohmann::json& AddData(std::string path, nlohmann::json json);
   /// Builds and discards every template under scenes/ and templates/, so a bad file stops
   /// the game before its first frame. Throws the first ContentError.
   void ValidateAll(Scene& scene);
