@@ -187,8 +187,9 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   const std::string db = data + "/settings.db";
   FreshDataWithAnEngine(data);
 
-  auto r = scrap::test::RunScrapline("--headless --autoplay --stages 6 --seed 1 --data-dir '" +
-                                     data + "'");
+  // The six stages take about 107 simulated seconds; the cap ends a car that stops winning.
+  auto r = scrap::test::RunScrapline(
+      "--headless --autoplay --stages 6 --seconds 200 --seed 1 --data-dir '" + data + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> ends;
@@ -223,8 +224,9 @@ namespace {
 TEST(AutoplayTest, TheFirstEngineCarriesTheCarIntoTheGeneratedLevels) {
   std::string data = scrap::test::MakeTempDir("autoplay-long");
   FreshDataWithAnEngine(data);
-  auto r = scrap::test::RunScrapline("--headless --autoplay --stages 18 --seed 2 --data-dir '" +
-                                     data + "'");
+  // The eighteen stages take about 454 simulated seconds; the cap ends a car that stops winning.
+  auto r = scrap::test::RunScrapline(
+      "--headless --autoplay --stages 18 --seconds 900 --seed 2 --data-dir '" + data + "'");
   const std::string db = data + "/settings.db";
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);

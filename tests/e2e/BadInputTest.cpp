@@ -89,8 +89,8 @@ TEST_F(BadInputTest, ScriptCountsThatDoNotFitStopAtTheirLine) {
   const Case cases[] = {
       {"frames 4294967296", "frames needs a whole count N from 0 to 2147483647, not \"4294967296\""},
       {"frames 4294967297", "frames needs a whole count N from 0 to 2147483647"},
-      {"frames 2147483648", "from 0 to 2147483647"},
-      {"frames 9223372036854775808", "from 0 to 2147483647"},
+      {"frames 2147483648", "frames needs a whole count N from 0 to 2147483647"},
+      {"frames 9223372036854775808", "frames needs a whole count N from 0 to 2147483647"},
       {"frames 1.5", "frames needs a whole count"},
       {"frames -1", "frames needs a whole count"},
       {"wait 1e30", "wait needs SECONDS from 0 to 35791394, not \"1e30\""},

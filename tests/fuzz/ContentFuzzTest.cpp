@@ -44,10 +44,16 @@ std::string FileOf(Kind kind) {
 
 class ContentFuzzTest : public ::testing::Test {
  protected:
-  ContentFuzzTest() : library(SCRAPLINE_SOURCE_CONTENT) {}
-  ~ContentFuzzTest() override {
-    Physics::LoadSettings(library.GetData("physics.json"), "physics.json");
+  // The real layer names, which templates refer to; the physics target changes them.
+  ContentFuzzTest() : library(SCRAPLINE_SOURCE_CONTENT) {
+    Log::SetEchoToStderr(false);
+    RealPhysics();
   }
+  ~ContentFuzzTest() override {
+    RealPhysics();
+    Log::SetEchoToStderr(true);
+  }
+  void RealPhysics() { Physics::LoadSettings(library.GetData("physics.json"), "physics.json"); }
 
   void Load(Kind kind, const std::string& file, const std::string& text) {
     nlohmann::json json = ContentLibrary::ParseJson(text, file);
@@ -70,6 +76,7 @@ class ContentFuzzTest : public ::testing::Test {
       }
       case Kind::Physics:
         Physics::LoadSettings(json, file);
+        RealPhysics();
         break;
     }
   }
@@ -96,7 +103,7 @@ class ContentFuzzTest : public ::testing::Test {
 TEST_F(ContentFuzzTest, MutatedContentLoadsOrNamesItsFile) {
   std::vector<test::CorpusEntry> all = test::LoadCorpus(SCRAPLINE_FUZZ_CORPUS "/content");
   ASSERT_FALSE(all.empty());
-  test::FuzzBudget budget = test::FuzzBudget::FromEnvironment(4000, 20.0, 1);
+  test::FuzzBudget budget = test::FuzzBudget::FromEnvironment(20000, 20.0, 1);
   int total = 0;
   // Each loader mutates its own samples, a share of the budget each.
   for (Kind kind : {Kind::Template, Kind::Material, Kind::Items, Kind::Physics}) {

@@ -24,12 +24,14 @@ const std::vector<std::string> kScriptTokens = {
 class ScriptFuzzTest : public test::UiFixture {
  protected:
   ScriptFuzzTest() {
+    Log::SetEchoToStderr(false);
     ids = AddRunnerCommands(scene, nullptr);
     GameObject* canvas = MakeCanvas("Canvas");
     MakeImage("Button", canvas, 200);
   }
   ~ScriptFuzzTest() override {
     for (int id : ids) ScriptHooks::Remove(id);
+    Log::SetEchoToStderr(true);
   }
 
   // A refusal names the script and the line, then says why.
@@ -64,7 +66,7 @@ class ScriptFuzzTest : public test::UiFixture {
 TEST_F(ScriptFuzzTest, MutatedScriptsLoadOrAreRefusedWithTheirLine) {
   std::vector<test::CorpusEntry> corpus = test::LoadCorpus(SCRAPLINE_FUZZ_CORPUS "/script");
   ASSERT_FALSE(corpus.empty());
-  test::FuzzBudget budget = test::FuzzBudget::FromEnvironment(6000, 15.0, 1);
+  test::FuzzBudget budget = test::FuzzBudget::FromEnvironment(50000, 10.0, 1);
   test::Mutator mutator(budget.seed, kScriptTokens);
   int runs = test::RunFuzz("script", corpus, mutator, budget,
                            [this](const std::string& input) { Check(input); });

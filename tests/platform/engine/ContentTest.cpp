@@ -138,7 +138,7 @@ TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
       {R"({"name": "x",,})", "syntax error"},
       // Numbers beyond a double, beyond the field's type, and references a file cannot name.
       {R"({"components": [{"type": "Gadget", "offset": [0, 1e999, 0]}]})",
-       "/components/0/offset/1: line 1, column 56: the number 1e999 is too large"},
+       "/components/0/offset/1: line 1, column 50: the number 1e999 is too large"},
       {R"({"name": -1e400})", ": /name: line 1, column 10: the number -1e400 is too large"},
       {R"({"components": [{"type": "Gadget", "count": 4294967296}]})",
        "/components/0/count: expected an integer from -2147483648 to 2147483647"},
