@@ -112,8 +112,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       int64_t n = 0;
       if (!value(v)) return false;
       if (!ParseWholeCount(v, 1, kMaxStages, n)) {
-        error = "--stages needs a whole number of stages " + RangeText(1, kMaxStages) +
-                ", not \"" + std::string(v) + "\"";
+        error = "--stages needs a whole number of stages " + RangeText(1, kMaxStages) + ", not \"" +
+                std::string(v) + "\"";
         return false;
       }
       o.stages = static_cast<int>(n);

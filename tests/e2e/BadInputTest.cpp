@@ -1,7 +1,7 @@
 // Bad flags, scripts, script sources, content and data folders through the executable: each
 // ends at once with a clear message and its exit code, never a hang, a crash or a silent run.
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +87,8 @@ TEST_F(BadInputTest, ScriptCountsThatDoNotFitStopAtTheirLine) {
     const char* expected;
   };
   const Case cases[] = {
-      {"frames 4294967296", "frames needs a whole count N from 0 to 2147483647, not \"4294967296\""},
+      {"frames 4294967296",
+       "frames needs a whole count N from 0 to 2147483647, not \"4294967296\""},
       {"frames 4294967297", "frames needs a whole count N from 0 to 2147483647"},
       {"frames 2147483648", "frames needs a whole count N from 0 to 2147483647"},
       {"frames 9223372036854775808", "frames needs a whole count N from 0 to 2147483647"},
@@ -96,8 +97,9 @@ TEST_F(BadInputTest, ScriptCountsThatDoNotFitStopAtTheirLine) {
       {"wait 1e30", "wait needs SECONDS from 0 to 35791394, not \"1e30\""},
       {"wait 35791395", "wait needs SECONDS from 0 to 35791394"},
       {"wait 1e999", "wait needs SECONDS"},
-      {"drag 100 100 200 200 1e30", "drag needs X1 Y1 X2 Y2 SECONDS (reference coordinates, "
-                                    "SECONDS from 0 to 60)"},
+      {"drag 100 100 200 200 1e30",
+       "drag needs X1 Y1 X2 Y2 SECONDS (reference coordinates, "
+       "SECONDS from 0 to 60)"},
   };
   for (const Case& c : cases) {
     std::string script = WriteFile("s.txt", std::string("dump\n") + c.line + "\ndump\n");
@@ -177,8 +179,7 @@ TEST_F(BadContentTest, EveryContentFaultNamesTheFileAndTheReferringField) {
       // A missing material, a reference holding a NUL, and a missing item icon.
       {"templates/levels/Level_1.json", "\"materials/flag.json\"", "\"materials/nope.json\"",
        R"(templates/levels/Level_1\.json: /children/[0-9/a-z]*/material: material "materials/nope\.json": materials/nope\.json: file not found)"},
-      {"templates/levels/Level_1.json", "\"materials/flag.json\"",
-       "\"\\u0000materials/flag.json\"",
+      {"templates/levels/Level_1.json", "\"materials/flag.json\"", "\"\\u0000materials/flag.json\"",
        R"(templates/levels/Level_1\.json: /children/[0-9/a-z]*/material: material "\\u0000materials/flag\.json": .*no control characters)"},
       {"items/items.json", "sprites/garage/items/Block_1.png", "sprites/nope.png",
        R"(items/items\.json: /items/0/sprite: no sprite "sprites/nope\.png")"},
@@ -188,9 +189,9 @@ TEST_F(BadContentTest, EveryContentFaultNamesTheFileAndTheReferringField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.to);
     std::string content = EditedContent(c.file, c.from, c.to);
-    auto r = RunScrapline("--headless --frames 5 --content " + Quote(content) + " --data-dir " +
-                              Quote(data + "/d"),
-                          kQuickTimeout);
+    auto r = RunScrapline(
+        "--headless --frames 5 --content " + Quote(content) + " --data-dir " + Quote(data + "/d"),
+        kQuickTimeout);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("scrapline: bad content: "), std::string::npos) << r.err;
     EXPECT_TRUE(std::regex_search(r.err, std::regex(c.expected))) << r.err;

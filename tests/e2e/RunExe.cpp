@@ -37,8 +37,8 @@ std::string MakeTempDir(const std::string& tag) {
 ExeResult RunScrapline(const std::string& args, int timeoutSeconds) {
   std::string dir = MakeTempDir("run");
   std::string outPath = dir + "/out.txt", errPath = dir + "/err.txt";
-  std::string cmd = "SDL_VIDEODRIVER=offscreen exec '" SCRAPLINE_EXE "' " + args + " >'" +
-                    outPath + "' 2>'" + errPath + "' </dev/null";
+  std::string cmd = "SDL_VIDEODRIVER=offscreen exec '" SCRAPLINE_EXE "' " + args + " >'" + outPath +
+                    "' 2>'" + errPath + "' </dev/null";
   ExeResult r;
   // A process group of its own, so a run that hangs is killed together with anything it
   // started, and the test fails at once instead of at the runner's limit.

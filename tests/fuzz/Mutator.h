@@ -29,7 +29,9 @@ class Mutator {
 
  private:
   void Edit(std::string& s, const std::vector<CorpusEntry>& corpus);
-  size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  size_t Below(size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_);
+  }
 
   std::mt19937_64 rng_;
   std::vector<std::string> dictionary_;

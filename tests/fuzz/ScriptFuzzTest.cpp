@@ -13,13 +13,48 @@ using namespace scrap;
 
 namespace {
 
-const std::vector<std::string> kScriptTokens = {
-    "wait ",  "frames ", "key ",  "dump",   "quit",       "tap ",        "press ",
-    "move ",  "release ", "drag ", "screenshot ", "# ", "\n",        "\r\n",
-    "\t",     " ",       std::string(1, '\0'), "0", "1", "-1", "1.5", "1e999",
-    "1e-400", "nan",     "inf",   "0x10",   "+5",       "4294967296", "4294967297",
-    "2147483647", "2147483648", "35791394", "35791395", "9223372036854775808", "1.6e17",
-    "Y",      "Space",   "F1",    "Canvas/Button", "540 960", "1080 1920", "-5 -5"};
+const std::vector<std::string> kScriptTokens = {"wait ",
+                                                "frames ",
+                                                "key ",
+                                                "dump",
+                                                "quit",
+                                                "tap ",
+                                                "press ",
+                                                "move ",
+                                                "release ",
+                                                "drag ",
+                                                "screenshot ",
+                                                "# ",
+                                                "\n",
+                                                "\r\n",
+                                                "\t",
+                                                " ",
+                                                std::string(1, '\0'),
+                                                "0",
+                                                "1",
+                                                "-1",
+                                                "1.5",
+                                                "1e999",
+                                                "1e-400",
+                                                "nan",
+                                                "inf",
+                                                "0x10",
+                                                "+5",
+                                                "4294967296",
+                                                "4294967297",
+                                                "2147483647",
+                                                "2147483648",
+                                                "35791394",
+                                                "35791395",
+                                                "9223372036854775808",
+                                                "1.6e17",
+                                                "Y",
+                                                "Space",
+                                                "F1",
+                                                "Canvas/Button",
+                                                "540 960",
+                                                "1080 1920",
+                                                "-5 -5"};
 
 class ScriptFuzzTest : public test::UiFixture {
  protected:
@@ -36,10 +71,12 @@ class ScriptFuzzTest : public test::UiFixture {
 
   // A refusal names the script and the line, then says why.
   static void ExpectLocated(const std::string& error, const std::string& input) {
-    ASSERT_EQ(error.rfind("fuzz.txt:", 0), 0u) << error << "\ninput: " << ::testing::PrintToString(input);
+    ASSERT_EQ(error.rfind("fuzz.txt:", 0), 0u)
+        << error << "\ninput: " << ::testing::PrintToString(input);
     size_t reason = error.find(": ", 9);
     ASSERT_NE(reason, std::string::npos) << error;
-    EXPECT_GT(error.size(), reason + 2) << "an empty reason; input: " << ::testing::PrintToString(input);
+    EXPECT_GT(error.size(), reason + 2)
+        << "an empty reason; input: " << ::testing::PrintToString(input);
   }
 
   void Check(const std::string& input) {

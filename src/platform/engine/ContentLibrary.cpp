@@ -58,7 +58,8 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     // message says first.
     if (size_t end = reason_.find("] "); end != std::string::npos) reason_.erase(0, end + 2);
     if (reason_.rfind("parse error", 0) == 0) {
-      if (size_t colon = reason_.find(": "); colon != std::string::npos) reason_.erase(0, colon + 2);
+      if (size_t colon = reason_.find(": "); colon != std::string::npos)
+        reason_.erase(0, colon + 2);
     }
     return false;
   }
@@ -172,7 +173,8 @@ nlohmann::json ContentLibrary::ReadJson(std::string_view path) {
   if (rel.find("..") != std::string::npos || (!rel.empty() && rel[0] == '/')) {
     throw ContentError(rel, "", "content paths stay inside the content folder");
   }
-  if (std::any_of(rel.begin(), rel.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+  if (std::any_of(rel.begin(), rel.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     throw ContentError(rel, "", "a content path holds no control characters");
   std::error_code ec;
   if (rel.empty() || !std::filesystem::is_regular_file(root_ / rel, ec)) {

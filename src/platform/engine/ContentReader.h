@@ -161,8 +161,8 @@ struct ContentValue<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v
   static void Parse(ContentReader& r, const nlohmann::json& v, T& out) {
     if (!v.is_number_integer()) r.Fail("expected an integer");
     if (!FitNumber(v, out)) {
-      r.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) +
-             " to " + std::to_string(std::numeric_limits<T>::max()));
+      r.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+             std::to_string(std::numeric_limits<T>::max()));
     }
   }
 };

@@ -166,7 +166,7 @@ TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
   EXPECT_EQ(scene.ObjectCount(), 0) << "nothing half-built stays behind";
   // Brackets alone, deeper than any file needs.
   Write("templates/deep.json", "{\"children\": " + std::string(300, '[') + "}");
-  EXPECT_NE(ErrorOf("templates/deep.json").find("/children" ), std::string::npos);
+  EXPECT_NE(ErrorOf("templates/deep.json").find("/children"), std::string::npos);
   EXPECT_NE(ErrorOf("templates/deep.json").find("values nested deeper than 256 levels"),
             std::string::npos)
       << ErrorOf("templates/deep.json");
