@@ -225,8 +225,9 @@ TEST(AutoplayTest, TheFirstEngineCarriesTheCarIntoTheGeneratedLevels) {
   std::string data = scrap::test::MakeTempDir("autoplay-long");
   FreshDataWithAnEngine(data);
   // The eighteen stages take about 454 simulated seconds; the cap ends a car that stops winning.
+  // The longest run of the suite: its wall-clock limit stays just under the test runner's.
   auto r = scrap::test::RunScrapline(
-      "--headless --autoplay --stages 18 --seconds 900 --seed 2 --data-dir '" + data + "'");
+      "--headless --autoplay --stages 18 --seconds 900 --seed 2 --data-dir '" + data + "'", 280);
   const std::string db = data + "/settings.db";
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
