@@ -101,6 +101,13 @@ int RunApp(int argc, char** argv) {
     std::unique_ptr<GameWindow> window;
     try {
       GameServices::Install(scene, library, dataDir);
+      // Everything played would be lost without a place to save it: end now and say why.
+      if (const SettingsStore* store = scene.GetSubsystem<SettingsStore>();
+          store && !store->IsPersistent()) {
+        std::cerr << "scrapline: cannot keep the saved game: " << store->OpenProblem()
+                  << "; pass --data-dir with a folder that can be written\n";
+        return 1;
+      }
       // Headless shows nothing: the canvases lay out and take taps but write no quads or text.
       CanvasSystem::Get(scene).drawOverlay = !options.headless;
       library.ValidateAll(scene);

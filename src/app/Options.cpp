@@ -1,13 +1,17 @@
 #include "app/Options.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
+
+#include "app/CountArgs.h"
 
 namespace scrap {
 
 namespace {
+constexpr int64_t kMaxStages = std::numeric_limits<int>::max();
+
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   if (text.empty()) return false;
@@ -59,18 +63,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--frames") {
       int64_t n = 0;
       if (!value(v)) return false;
-      if (!ParseNumber(v, n) || n < 0) {
-        error = "--frames needs a whole number of frames, not \"" + std::string(v) + "\"";
+      if (!ParseWholeCount(v, 0, kMaxFrameCount, n)) {
+        error = "--frames needs a whole number of frames " + RangeText(0, kMaxFrameCount) +
+                ", not \"" + std::string(v) + "\"";
         return false;
       }
       o.frames = n;
     } else if (arg == "--seconds") {
+      double d = 0;
       if (!value(v)) return false;
-      std::string s(v);
-      char* end = nullptr;
-      double d = std::strtod(s.c_str(), &end);
-      if (s.empty() || *end != '\0' || !std::isfinite(d) || d < 0) {
-        error = "--seconds needs a number of seconds, not \"" + s + "\"";
+      if (!ParseDecimal(v, 0, static_cast<double>(kMaxSeconds), d)) {
+        error = "--seconds needs a number of seconds " + RangeText(0, kMaxSeconds) + ", not \"" +
+                std::string(v) + "\"";
         return false;
       }
       o.seconds = d;
@@ -115,14 +119,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--stages") {
-      int n = 0;
+      int64_t n = 0;
       if (!value(v)) return false;
-      if (!ParseNumber(v, n) || n < 1) {
-        error =
-            "--stages needs a whole number of stages (1 or more), not \"" + std::string(v) + "\"";
+      if (!ParseWholeCount(v, 1, kMaxStages, n)) {
+        error = "--stages needs a whole number of stages " + RangeText(1, kMaxStages) + ", not \"" +
+                std::string(v) + "\"";
         return false;
       }
-      o.stages = n;
+      o.stages = static_cast<int>(n);
     } else if (arg == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;

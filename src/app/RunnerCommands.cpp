@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/CountArgs.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr float kReferenceWidth = 1080.0f;
 constexpr float kReferenceHeight = 1920.0f;
 constexpr int kPointer = 0;
+// Every step of a drag is queued at once; a finger's drag lasts seconds, not hours.
+constexpr int64_t kMaxDragSeconds = 60;
 
 bool ParseFloat(const std::string& s, float& out) {
   char* end = nullptr;
@@ -106,11 +109,11 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
   ids.push_back(ScriptHooks::AddCommand("drag", [&scene](const Args& a, std::string& error) {
     UiTestDriver& ui = UiTestDriver::Get(scene);
     Vector2 from, to;
-    float seconds = 0;
+    double seconds = 0;
     if (a.size() == 5 && ParsePoint(a, 0, from) && ParsePoint(a, 2, to) &&
-        ParseFloat(a[4], seconds) && seconds >= 0) {
+        ParseDecimal(a[4], 0, static_cast<double>(kMaxDragSeconds), seconds)) {
       if (!OnScreen(from, "drag", error) || !OnScreen(to, "drag", error)) return -1;
-      int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0f)));
+      int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0)));
       ui.DragBetween(from, to, steps, kPointer);
       return steps + 2;
     }
@@ -128,7 +131,8 @@ std::vector<int> AddRunnerCommands(Scene& scene, GameWindow* window) {
       ui.Drag(source, target, kSteps, kPointer);
       return kSteps + 2;
     }
-    error = "drag needs X1 Y1 X2 Y2 SECONDS (reference coordinates) or FROM TO paths";
+    error = "drag needs X1 Y1 X2 Y2 SECONDS (reference coordinates, SECONDS " +
+            RangeText(0, kMaxDragSeconds) + ") or FROM TO paths";
     return -1;
   }));
   ids.push_back(ScriptHooks::AddCommand("screenshot", [window](const Args& a, std::string& error) {

@@ -1,37 +1,39 @@
 #include "app/ScriptRunner.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
+#include "app/CountArgs.h"
 #include "platform/Engine.h"
 
 namespace scrap {
 
 namespace {
 constexpr const char* kBuiltins[] = {"wait", "frames", "key", "dump", "quit"};
+// A script is a page of commands typed or generated for a session; anything far larger is
+// not a script (a device, a wrong file), and is refused before it fills memory.
+constexpr size_t kMaxScriptBytes = 1 << 20;
+constexpr size_t kMaxLineBytes = 4096;
 
-bool ParseDouble(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == '\0' && std::isfinite(out);
-}
-bool ParseInt(const std::string& s, int64_t& out) {
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return !s.empty() && *end == '\0';
+// ", not "X"" for a single refused argument, so the message shows what was read.
+std::string Given(const std::vector<std::string>& args) {
+  return args.size() == 1 ? ", not \"" + args[0] + "\"" : "";
 }
 
 // Checks a built-in command's arguments; "" when fine.
 std::string CheckBuiltin(const std::string& name, const std::vector<std::string>& args) {
   if (name == "wait") {
     double d;
-    if (args.size() != 1 || !ParseDouble(args[0], d) || d < 0) return "wait needs SECONDS (>= 0)";
+    if (args.size() != 1 || !ParseDecimal(args[0], 0, static_cast<double>(kMaxSeconds), d))
+      return "wait needs SECONDS " + RangeText(0, kMaxSeconds) + Given(args);
   } else if (name == "frames") {
     int64_t n;
-    if (args.size() != 1 || !ParseInt(args[0], n) || n < 0) return "frames needs a count N (>= 0)";
+    if (args.size() != 1 || !ParseWholeCount(args[0], 0, kMaxFrameCount, n))
+      return "frames needs a whole count N " + RangeText(0, kMaxFrameCount) + Given(args);
   } else if (name == "key") {
     if (args.size() != 1 || !KeyFromName(args[0])) return "key needs a key name such as Y or Space";
   } else if (name == "dump" || name == "quit") {
@@ -46,14 +48,35 @@ int64_t FramesForSeconds(double seconds) {
 }
 
 bool ScriptRunner::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path);
+  // Only a regular file: a device such as /dev/zero never ends, a folder reads as nothing.
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = path + ": cannot open the script";
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = path + ": a script is a regular text file, not a folder or device";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the script";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadText(ss.str(), path, error);
+  // Read at most one byte past the cap: a file that grows while read is still bounded.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) {
+    error = path + ": cannot read the script";
+    return false;
+  }
+  if (text.size() > kMaxScriptBytes) {
+    error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+    return false;
+  }
+  return LoadText(text, path, error);
 }
 
 bool ScriptRunner::LoadText(const std::string& text, const std::string& name, std::string& error) {
@@ -65,6 +88,11 @@ bool ScriptRunner::LoadText(const std::string& text, const std::string& name, st
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
+    if (line.size() > kMaxLineBytes) {
+      error = name + ":" + std::to_string(number) + ": the line is longer than " +
+              std::to_string(kMaxLineBytes) + " characters";
+      return false;
+    }
     if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     Command c;
@@ -89,14 +117,15 @@ bool ScriptRunner::LoadText(const std::string& text, const std::string& name, st
 }
 
 int ScriptRunner::Execute(const Command& c, Scene& scene, std::ostream& out, std::string& error) {
+  // Both counts were range-checked when the script was read, so they fit the frame counter.
   if (c.name == "wait") {
     double d = 0;
-    ParseDouble(c.args[0], d);
+    ParseDecimal(c.args[0], 0, static_cast<double>(kMaxSeconds), d);
     return static_cast<int>(FramesForSeconds(d));
   }
   if (c.name == "frames") {
     int64_t n = 0;
-    ParseInt(c.args[0], n);
+    ParseWholeCount(c.args[0], 0, kMaxFrameCount, n);
     return static_cast<int>(n);
   }
   if (c.name == "key") {

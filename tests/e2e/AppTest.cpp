@@ -178,8 +178,9 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   const std::string db = data + "/settings.db";
   FreshDataWithAnEngine(data);
 
-  auto r = scrap::test::RunScrapline("--headless --autoplay --stages 6 --seed 1 --data-dir '" +
-                                     data + "'");
+  // The six stages take about 107 simulated seconds; the cap ends a car that stops winning.
+  auto r = scrap::test::RunScrapline(
+      "--headless --autoplay --stages 6 --seconds 200 --seed 1 --data-dir '" + data + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> ends;
@@ -214,8 +215,10 @@ namespace {
 TEST(AutoplayTest, TheFirstEngineCarriesTheCarIntoTheGeneratedLevels) {
   std::string data = scrap::test::MakeTempDir("autoplay-long");
   FreshDataWithAnEngine(data);
-  auto r = scrap::test::RunScrapline("--headless --autoplay --stages 18 --seed 2 --data-dir '" +
-                                     data + "'");
+  // The eighteen stages take about 454 simulated seconds; the cap ends a car that stops winning.
+  // The longest run of the suite: its wall-clock limit stays just under the test runner's.
+  auto r = scrap::test::RunScrapline(
+      "--headless --autoplay --stages 18 --seconds 900 --seed 2 --data-dir '" + data + "'", 280);
   const std::string db = data + "/settings.db";
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);

@@ -1,13 +1,18 @@
 #include "RunExe.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace scrap::test {
 
@@ -29,17 +34,48 @@ std::string MakeTempDir(const std::string& tag) {
   return dir.string();
 }
 
-ExeResult RunScrapline(const std::string& args) {
+ExeResult RunScrapline(const std::string& args, int timeoutSeconds) {
   std::string dir = MakeTempDir("run");
   std::string outPath = dir + "/out.txt", errPath = dir + "/err.txt";
-  std::string cmd = "SDL_VIDEODRIVER=offscreen '" SCRAPLINE_EXE "' " + args + " >'" + outPath +
+  std::string cmd = "SDL_VIDEODRIVER=offscreen exec '" SCRAPLINE_EXE "' " + args + " >'" + outPath +
                     "' 2>'" + errPath + "' </dev/null";
-  int status = std::system(cmd.c_str());
   ExeResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A process group of its own, so a run that hangs is killed together with anything it
+  // started, and the test fails at once instead of at the runner's limit.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start scrapline: fork failed";
+    std::filesystem::remove_all(dir);
+    return r;
+  }
+  ::setpgid(pid, pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  auto pause = std::chrono::milliseconds(1);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      r.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  r.exitCode = !r.timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = Slurp(outPath);
   r.err = Slurp(errPath);
   std::filesystem::remove_all(dir);
+  if (r.timedOut) {
+    ADD_FAILURE() << "scrapline " << args << " was still running after " << timeoutSeconds
+                  << " s and was killed; stderr so far:\n"
+                  << r.err;
+  }
   return r;
 }
 

@@ -7,13 +7,19 @@ namespace scrap::test {
 
 /// What one run of the executable produced.
 struct ExeResult {
-  int exitCode = -1;
+  int exitCode = -1;  // -1 when the run was killed (by a signal or by the timeout)
+  bool timedOut = false;
   std::string out;
   std::string err;
 };
 
-/// Runs scrapline with the given arguments (shell-quoted by the caller) in offscreen mode.
-ExeResult RunScrapline(const std::string& args);
+/// Wall-clock seconds a run may take before it is killed; generous for the sanitizer build on
+/// two cores, far below the test runner's own limit.
+inline constexpr int kDefaultRunTimeoutSeconds = 150;
+
+/// Runs scrapline with the given arguments (shell-quoted by the caller) in offscreen mode. A run
+/// still going after timeoutSeconds is killed with its children and fails the calling test.
+ExeResult RunScrapline(const std::string& args, int timeoutSeconds = kDefaultRunTimeoutSeconds);
 
 /// A fresh empty folder under the system temp folder, removed by the caller.
 std::string MakeTempDir(const std::string& tag);

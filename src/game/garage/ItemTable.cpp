@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "platform/UI.h"
+
 namespace scrap {
 
 const InventoryItemSO* ItemTable::Get(int id) const {
@@ -35,7 +37,11 @@ void ItemTable::Parse(ContentReader& r, const nlohmann::json& json) {
     InventoryItemSO item;
     fields.Require("name", item.name);
     fields.Read("prefab", item.prefab);
-    fields.Read("sprite", item.sprite);
+    // The icon is drawn only once the item is shown; a missing one is a content fault now.
+    if (fields.Read("sprite", item.sprite) && !item.sprite.empty() && !Sprites::Get(item.sprite)) {
+      throw ContentError(r.Context().file, fields.Where() + "/sprite",
+                         "no sprite \"" + item.sprite + "\"");
+    }
     fields.Read("itemName", item.itemName);
     fields.Read("nextLevelItem", item.nextLevelItem);
     fields.Read("upgradeCost", item.upgradeCost);

@@ -33,9 +33,16 @@ class ContentLibrary {
   const nlohmann::json& GetData(std::string_view path);
   /// Registers a template built in code (tests, generated content) under a path.
   const Template& AddTemplate(std::string path, nlohmann::json json);
-  /// Builds and discards every template under scenes/, templates/ and generated/templates/, so
-  /// a bad file stops the game before its first frame. Throws the first ContentError.
+  /// Registers a data file built in code (tests) under a path, replacing what it held.
+  const nlohmann::json& AddData(std::string path, nlohmann::json json);
+  /// Builds and discards every template under scenes/, templates/ and generated/templates/,
+  /// so a bad file stops the game before its first frame. Throws the first ContentError.
   void ValidateAll(Scene& scene);
+
+  /// Parses the text of a content file; throws ContentError naming file, the JSON path and
+  /// the line of the first problem (bad syntax, a number too large for a double, nesting
+  /// too deep).
+  static nlohmann::json ParseJson(std::string_view text, const std::string& file);
 
   /// Template files currently being loaded (to report reference cycles).
   std::vector<std::string>& LoadingStack() { return loading_; }

@@ -72,15 +72,16 @@ void ContentValue<Color>::Parse(ContentReader& r, const nlohmann::json& v, Color
   if (!v.is_array() || (v.size() != 3 && v.size() != 4)) r.Fail("expected a colour [r, g, b, a]");
   float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) r.Fail("expected numbers in colour");
-    c[i] = v[i].get<float>();
+    if (!v[i].is_number() || !FitNumber(v[i], c[i])) r.Fail("expected numbers in colour");
   }
   out = {c[0], c[1], c[2], c[3]};
 }
 
 void ContentValue<LayerMask>::Parse(ContentReader& r, const nlohmann::json& v, LayerMask& out) {
   if (v.is_number_integer()) {
-    out = LayerMask(static_cast<uint32_t>(v.get<int64_t>()));
+    uint32_t bits = 0;
+    if (!FitNumber(v, bits)) r.Fail("expected layer bits from 0 to 4294967295");
+    out = LayerMask(bits);
     return;
   }
   if (!v.is_array()) r.Fail("expected a list of layer names");
@@ -88,7 +89,7 @@ void ContentValue<LayerMask>::Parse(ContentReader& r, const nlohmann::json& v, L
   for (auto& e : v) {
     int layer = -1;
     if (e.is_number_integer()) {
-      layer = e.get<int>();
+      if (!FitNumber(e, layer)) layer = -1;
     } else if (e.is_string()) {
       layer = Layers::NameToLayer(e.get<std::string>());
       if (layer < 0) r.Fail("unknown layer \"" + e.get<std::string>() + "\"");

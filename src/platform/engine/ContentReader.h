@@ -2,7 +2,10 @@
 // references by path inside the same file and references to other template files.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -28,6 +31,37 @@ struct TemplateRef {
   const Template* Get() const { return target; }
   explicit operator bool() const { return target != nullptr; }
 };
+
+/// A JSON number as T, false (out untouched) when it is not a number or T cannot hold it: an
+/// integer outside T's range, or a value beyond the largest finite T.
+template <class T>
+bool FitNumber(const nlohmann::json& v, T& out) {
+  if constexpr (std::is_integral_v<T>) {
+    using Limits = std::numeric_limits<T>;
+    if (v.is_number_unsigned()) {
+      auto u = v.get<uint64_t>();
+      if (u > static_cast<uint64_t>(Limits::max())) return false;
+      out = static_cast<T>(u);
+      return true;
+    }
+    if (!v.is_number_integer()) return false;
+    auto i = v.get<int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(Limits::max())) return false;
+    } else {
+      if (i < static_cast<int64_t>(Limits::min()) || i > static_cast<int64_t>(Limits::max()))
+        return false;
+    }
+    out = static_cast<T>(i);
+    return true;
+  } else {
+    if (!v.is_number()) return false;
+    auto d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) return false;
+    out = static_cast<T>(d);
+    return true;
+  }
+}
 
 /// How one C++ type is read from JSON. Specialise it for a type a component field uses;
 /// Parse throws through reader.Fail on a mistyped value.
@@ -79,10 +113,13 @@ class ContentReader {
       }
       ++index;
     }
-    if (v->is_number_integer()) {
-      out = static_cast<E>(v->get<int>());
+    int number = -1;
+    if (v->is_number_integer() && FitNumber(*v, number) && number >= 0 &&
+        static_cast<size_t>(number) < names.size()) {
+      out = static_cast<E>(number);
     } else {
-      Fail("expected one of the names of this enumeration");
+      Fail("expected one of the names of this enumeration or its number (0 to " +
+           std::to_string(names.size() - 1) + ")");
     }
     current_ = saved;
     return true;
@@ -123,14 +160,17 @@ template <class T>
 struct ContentValue<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Parse(ContentReader& r, const nlohmann::json& v, T& out) {
     if (!v.is_number_integer()) r.Fail("expected an integer");
-    out = v.get<T>();
+    if (!FitNumber(v, out)) {
+      r.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+             std::to_string(std::numeric_limits<T>::max()));
+    }
   }
 };
 template <class T>
 struct ContentValue<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Parse(ContentReader& r, const nlohmann::json& v, T& out) {
     if (!v.is_number()) r.Fail("expected a number");
-    out = v.get<T>();
+    if (!FitNumber(v, out)) r.Fail("the number is too large");
   }
 };
 template <>
@@ -146,7 +186,7 @@ void ParseFloats(ContentReader& r, const nlohmann::json& v, float* out) {
     r.Fail("expected an array of " + std::to_string(N) + " numbers");
   for (int i = 0; i < N; ++i) {
     if (!v[static_cast<size_t>(i)].is_number()) r.Fail("expected numbers");
-    out[i] = v[static_cast<size_t>(i)].get<float>();
+    if (!FitNumber(v[static_cast<size_t>(i)], out[i])) r.Fail("a number is too large");
   }
 }
 template <>
@@ -170,10 +210,12 @@ struct ContentValue<Vector4> {
 template <>
 struct ContentValue<Vector2Int> {
   static void Parse(ContentReader& r, const nlohmann::json& v, Vector2Int& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer()) {
+    int x = 0, y = 0;
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+        !FitNumber(v[0], x) || !FitNumber(v[1], y)) {
       r.Fail("expected an array of 2 integers");
     }
-    out = {v[0].get<int>(), v[1].get<int>()};
+    out = {x, y};
   }
 };
 /// Rotations are written as Euler angles in degrees.

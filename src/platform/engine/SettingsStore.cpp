@@ -272,9 +272,12 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& why) {
 void SettingsStore::OpenFile(const fs::path& dataFolder) {
   fs::path path = dataFolder / kFileName;
   std::string why;
+  auto inMemory = [this](std::string problem) {
+    Log::Error("Settings: " + problem + "; settings stay in memory and are not saved");
+    problem_ = std::move(problem);
+  };
   if (!WritableFolder(dataFolder, why)) {
-    Log::Error("Settings: the data folder " + dataFolder.string() + " cannot be written (" + why +
-               "); settings are kept in memory for this session and will not be saved");
+    inMemory("the data folder " + dataFolder.string() + " cannot be written (" + why + ")");
     return;
   }
   auto db = std::make_unique<Database>();
@@ -283,9 +286,7 @@ void SettingsStore::OpenFile(const fs::path& dataFolder) {
     std::string reason = db->error;
     std::optional<fs::path> aside = MoveAside(path, why);
     if (!aside) {
-      Log::Error("Settings: " + path.string() + " cannot be read (" + reason +
-                 ") nor moved aside (" + why +
-                 "); settings are kept in memory for this session and will not be saved");
+      inMemory(path.string() + " cannot be read (" + reason + ") nor moved aside (" + why + ")");
       return;
     }
     Log::Error("Settings: " + path.string() + " cannot be read (" + reason +
@@ -294,8 +295,7 @@ void SettingsStore::OpenFile(const fs::path& dataFolder) {
     rc = db->Open(path, values_);
   }
   if (rc != SQLITE_OK) {
-    Log::Error("Settings: " + path.string() + " cannot be opened (" + db->error +
-               "); settings are kept in memory for this session and will not be saved");
+    inMemory(path.string() + " cannot be opened (" + db->error + ")");
     return;
   }
   db_ = std::move(db);

@@ -61,6 +61,9 @@ class SettingsStore : public Subsystem {
 
   /// True when the store is backed by settings.db rather than memory alone.
   bool IsPersistent() const;
+  /// Why a store opened on a data folder runs in memory only; empty when it is persistent or
+  /// was made memory-only on purpose.
+  const std::string& OpenProblem() const { return problem_; }
   /// True while some change has not reached the disk.
   bool HasPendingChanges() const { return clearPending_ || !dirty_.empty(); }
   /// Transactions committed since the store opened (diagnostics and tests).
@@ -80,6 +83,7 @@ class SettingsStore : public Subsystem {
 
   std::unique_ptr<Database> db_;
   std::filesystem::path path_;
+  std::string problem_;
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearPending_ = false;

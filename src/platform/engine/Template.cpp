@@ -25,7 +25,7 @@ void ApplyObjectFields(BuildContext& ctx, GameObject* go, const nlohmann::json& 
   if (const nlohmann::json* layer = r.Take("layer")) {
     int l = -1;
     if (layer->is_number_integer()) {
-      l = layer->get<int>();
+      if (!FitNumber(*layer, l)) l = -1;
     } else if (layer->is_string()) {
       l = Layers::NameToLayer(layer->get<std::string>());
       if (l < 0)
@@ -44,7 +44,9 @@ void ApplyObjectFields(BuildContext& ctx, GameObject* go, const nlohmann::json& 
   if (r.Read("rotation", q)) go->transform()->SetLocalRotation(q);
   if (const nlohmann::json* s = r.Take("scale")) {
     if (s->is_number()) {
-      go->transform()->SetLocalScale(Vector3(s->get<float>()));
+      float uniform = 0;
+      if (!FitNumber(*s, uniform)) throw ContentError(ctx.file, where + "/scale", "too large");
+      go->transform()->SetLocalScale(Vector3(uniform));
     } else {
       Vector3 sc;
       ContentValue<Vector3>::Parse(r, *s, sc);
@@ -179,10 +181,11 @@ GameObject* Template::Instantiate(Scene& scene, const Vector3& position, const Q
 Quaternion Template::RootRotation() const {
   auto it = json_.find("rotation");
   if (it == json_.end() || !it->is_array() || it->size() != 3) return Quaternion(1, 0, 0, 0);
-  for (const auto& v : *it) {
-    if (!v.is_number()) return Quaternion(1, 0, 0, 0);
+  float e[3];
+  for (size_t i = 0; i < 3; ++i) {
+    if (!FitNumber((*it)[i], e[i])) return Quaternion(1, 0, 0, 0);
   }
-  return math::Euler((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+  return math::Euler(e[0], e[1], e[2]);
 }
 
 void Template::Validate(Scene& scene) const {

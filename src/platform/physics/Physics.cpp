@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/ContentError.h"
+#include "platform/engine/ContentReader.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/WorldImpl.h"
@@ -114,13 +115,14 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
   physics_detail::Settings s;
   Layers::Table names = Layers::BuiltIn();
   auto number = [&](const nlohmann::json& v, const std::string& where) {
-    if (!v.is_number()) fail(where, "expected a number");
-    return v.get<float>();
+    float f = 0;
+    if (!FitNumber(v, f)) fail(where, "expected a number of float range");
+    return f;
   };
   auto layerOf = [&](const nlohmann::json& v, const std::string& where) {
     if (v.is_number_integer()) {
-      int l = v.get<int>();
-      if (l < 0 || l > 31) fail(where, "layer outside 0-31");
+      int l = -1;
+      if (!FitNumber(v, l) || l < 0 || l > 31) fail(where, "layer outside 0-31");
       return l;
     }
     if (!v.is_string()) fail(where, "expected a layer name or number");
@@ -190,8 +192,12 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
     } else if (key == "contactOffset") {
       s.contactOffset = number(value, where);
     } else if (key == "solverIterations") {
-      if (!value.is_number_integer() || value.get<int>() < 1) fail(where, "expected a count");
-      s.solverIterations = value.get<int>();
+      // Past a thousand the solver costs seconds a step and gains nothing.
+      constexpr int kMaxSolverIterations = 1000;
+      int n = 0;
+      if (!value.is_number_integer() || !FitNumber(value, n) || n < 1 || n > kMaxSolverIterations)
+        fail(where, "expected a count from 1 to " + std::to_string(kMaxSolverIterations));
+      s.solverIterations = n;
     } else {
       fail(where, "unknown field");
     }

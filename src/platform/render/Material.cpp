@@ -164,7 +164,12 @@ void ContentValue<std::shared_ptr<Material>>::Parse(ContentReader& r, const nloh
   if (v.is_null()) {
     out.reset();
   } else if (v.is_string()) {
-    out = MaterialLibrary::Load(v.get<std::string>());
+    // A fault in the material file is reported at the field that names it.
+    try {
+      out = MaterialLibrary::Load(v.get<std::string>());
+    } catch (const ContentError& e) {
+      r.Fail("material \"" + v.get<std::string>() + "\": " + e.what());
+    }
   } else if (v.is_object()) {
     out = std::make_shared<Material>();
     out->LoadJson(r, v);

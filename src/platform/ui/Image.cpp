@@ -17,7 +17,10 @@ void Image::Load(ContentReader& reader) {
   std::string spriteName;
   if (reader.Read("sprite", spriteName)) {
     sprite = Sprites::Get(spriteName);
-    if (!sprite) reader.Fail("no sprite \"" + spriteName + "\"");
+    if (!sprite) {
+      throw ContentError(reader.Context().file, reader.Where() + "/sprite",
+                         "no sprite \"" + spriteName + "\"");
+    }
   }
   reader.ReadEnum("imageType", type, {"Simple", "Filled", "Sliced"});
   reader.ReadEnum("fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});

@@ -47,9 +47,15 @@ std::unique_ptr<Texture2D> Builtin(std::string_view shape) {
 }
 
 std::unique_ptr<Texture2D> LoadPng(const std::filesystem::path& file) {
+  // A folder opens as a stream of unknown length; only a file of sane size is read.
+  constexpr std::streamoff kMaxPngBytes = 64 << 20;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
-  std::vector<unsigned char> bytes(static_cast<size_t>(in.tellg()));
+  std::streamoff size = in.tellg();
+  if (size <= 0 || size > kMaxPngBytes) return nullptr;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!in || bytes.empty()) return nullptr;

@@ -136,6 +136,24 @@ TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
       {R"({"components": [{"type": "Gadget", "mask": ["NoSuchLayer"]}]})",
        "unknown layer \"NoSuchLayer\""},
       {R"({"name": "x",,})", "syntax error"},
+      // Numbers beyond a double, beyond the field's type, and references a file cannot name.
+      {R"({"components": [{"type": "Gadget", "offset": [0, 1e999, 0]}]})",
+       "/components/0/offset/1: line 1, column 50: the number 1e999 is too large"},
+      {R"({"name": -1e400})", ": /name: line 1, column 10: the number -1e400 is too large"},
+      {R"({"components": [{"type": "Gadget", "count": 4294967296}]})",
+       "/components/0/count: expected an integer from -2147483648 to 2147483647"},
+      {R"({"components": [{"type": "Gadget", "speed": 1e300}]})",
+       "/components/0/speed: the number is too large"},
+      {R"({"components": [{"type": "Gadget", "offset": [0, 1e300, 0]}]})",
+       "/components/0/offset: a number is too large"},
+      {R"({"components": [{"type": "Gadget", "mask": 4294967296}]})",
+       "/components/0/mask: expected layer bits"},
+      {R"({"layer": 4294967301})", "/layer: expected a layer name or 0-31"},
+      {R"({"components": [{"type": "Gadget", "spawn": "templates/\u0000x.json"}]})",
+       "/components/0/spawn: template \"templates/\\u0000x.json\": templates/\\u0000x.json: a "
+       "content path holds no control characters"},
+      {R"({"components": [{"type": "Gadget", "spawn": "templates"}]})",
+       "/components/0/spawn: template \"templates\": templates: file not found"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -146,6 +164,12 @@ TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
   }
   EXPECT_EQ(scene.ObjectCount(), 0) << "nothing half-built stays behind";
+  // Brackets alone, deeper than any file needs.
+  Write("templates/deep.json", "{\"children\": " + std::string(300, '[') + "}");
+  EXPECT_NE(ErrorOf("templates/deep.json").find("/children"), std::string::npos);
+  EXPECT_NE(ErrorOf("templates/deep.json").find("values nested deeper than 256 levels"),
+            std::string::npos)
+      << ErrorOf("templates/deep.json");
 }
 
 TEST_F(ContentTest, SelfIncludingTemplateIsRefused) {
@@ -172,6 +196,27 @@ TEST_F(ContentTest, ValidateAllStopsAtTheFirstBadFile) {
     EXPECT_EQ(e.File(), "templates/zz.json");
     EXPECT_EQ(e.Where(), "/components/0/bogus");
   }
+}
+
+// The parser that locates errors reads every real content file as the library's own parser
+// does.
+TEST(ContentParseTest, EveryContentFileParsesAsTheJsonLibraryReadsIt) {
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(SCRAPLINE_SOURCE_CONTENT)) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ContentLibrary::ParseJson(text, e.path().string()), nlohmann::json::parse(text))
+        << e.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(ContentParseTest, ControlCharactersInMessagesAreWrittenOut) {
+  ContentError e(std::string("a\0b.json", 8), "/x", "bad\x1b[2J");
+  EXPECT_STREQ(e.what(), "a\\u0000b.json: /x: bad\\u001b[2J");
+  EXPECT_EQ(e.File(), std::string("a\0b.json", 8)) << "the parts keep the file's own bytes";
 }
 
 TEST_F(ContentTest, PathsMayNotLeaveTheContentFolder) {

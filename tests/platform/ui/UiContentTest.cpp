@@ -138,6 +138,12 @@ TEST_F(UiContentTest, SpritesComeFromBuiltinsOrTheContentFolder) {
   EXPECT_EQ(Sprites::Get("../../etc/passwd"), nullptr);
   EXPECT_EQ(Sprites::Get("/etc/passwd"), nullptr);
   EXPECT_EQ(Sprites::Get("sprites/missing.png"), nullptr);
+  {
+    // A folder is no sprite (it once opened as a stream of unknown length).
+    ContentLibrary real(SCRAPLINE_SOURCE_CONTENT);
+    EXPECT_EQ(Sprites::Get("sprites/"), nullptr);
+    EXPECT_EQ(Sprites::Get("sprites/ui"), nullptr);
+  }
   auto json = nlohmann::json::parse(
       R"({"components": [{"type": "Image", "sprite": "sprites/missing.png"}]})");
   EXPECT_THROW(library.AddTemplate("missing.json", json).BuildStaged(scene, nullptr), ContentError);
