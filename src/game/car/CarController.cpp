@@ -57,7 +57,7 @@ void CarController::Load(ContentReader& r) {
   r.Read("maxSpeed", maxSpeed);
   r.Read("groundLayer", groundLayer);
   r.Read("sparkLayers", sparkLayers);
-  r.Read("centerOfMassOfsset", centerOfMassOfsset);
+  r.Read("centerOfMassOfsset", centerOfMassOffset);
   r.Read("slowDeathTime", slowDeathTime);
   r.Read("slowDeathMinSpeed", slowDeathMinSpeed);
   r.Read("moduleHolder", moduleHolder);
@@ -205,7 +205,7 @@ Sequence CarController::Weight() {
   }
   rb->ResetCenterOfMass();
   rb->ResetInertiaTensor();
-  rb->SetCenterOfMass(rb->CenterOfMass() + transform()->Up() * centerOfMassOfsset);
+  rb->SetCenterOfMass(rb->CenterOfMass() + transform()->Up() * centerOfMassOffset);
   // A car without parts keeps the body's own mass: a body cannot weigh nothing.
   if (total > 0.0f) rb->SetMass(total);
   co_await NextPhysicsStep();
@@ -408,9 +408,9 @@ void CarController::OnCollisionStay(const Collision& collision) {
   GameObject* other = collision.gameObject();
   if (!other || !sparkLayers.Contains(other->Layer()) || collision.contactCount == 0) return;
   const Vector3 contact = collision.GetContact(0).point;
-  skarpsFXpos = Vector3(0, contact.y + kSparksLift, contact.z);
+  sparksFXpos = Vector3(0, contact.y + kSparksLift, contact.z);
   if (ParticleSystem* fx = sparksFX.Get()) {
-    fx->transform()->SetPosition(skarpsFXpos);
+    fx->transform()->SetPosition(sparksFXpos);
     if (!fx->IsPlaying()) fx->Play();
   }
 }

@@ -29,7 +29,7 @@ class CarController : public Component {
   LayerMask groundLayer = LayerMask::Everything();
   /// Surfaces whose continuing contact throws sparks (content: layer names).
   LayerMask sparkLayers = LayerMask::Nothing();
-  float centerOfMassOfsset = 0.2f;
+  float centerOfMassOffset = 0.2f;
   float slowDeathTime = 5.0f;
   float slowDeathMinSpeed = 0.5f;
   Ref<Rigidbody> mainRB;
@@ -46,7 +46,7 @@ class CarController : public Component {
   Vector3 localVelocity{0};
   float forwardVelocity = 0.0f;
   bool boostMode = false;
-  Vector3 skarpsFXpos{0};
+  Vector3 sparksFXpos{0};
   int32_t hoversCount = 0;
   float slowDeathTimer = 0.0f;
   SequenceHandle slowCheckRoutine;

@@ -256,7 +256,7 @@ std::vector<Slot*> SlotManager::CompatibleSlots(const Module* module) {
   return result;
 }
 
-std::vector<Slot*> SlotManager::GetModulesOfType(MountType mountType) const {
+std::vector<Slot*> SlotManager::GetSlotsWithModulesOfType(MountType mountType) const {
   std::vector<Slot*> result;
   const bool side = mountType == MountType::Side || mountType == MountType::Wheel;
   for (auto& ref : slotList) {
@@ -293,7 +293,7 @@ Slot* SlotManager::CoreSlot() const {
 }
 
 void SlotManager::UpdateMiddleSlots() {
-  std::vector<Slot*> slots = GetModulesOfType(MountType::Middle);
+  std::vector<Slot*> slots = GetSlotsWithModulesOfType(MountType::Middle);
   if (Slot* core = CoreSlot()) slots.push_back(core);
   for (Slot* s : slots) SlotUtilities::UpdateNeighbours(s, s->moduleInserted.Get());
 }
@@ -330,7 +330,7 @@ std::vector<Ref<Slot>> SlotManager::GetNearCoreSlots() const {
   return seeds;
 }
 
-void SlotManager::GetAdjacentSlots(Slot* slot) {
+void SlotManager::CollectConnectedFrom(Slot* slot) {
   struct Step {
     Slot* neighbour;
     MountType joinsWithout;  // the piece that hangs on this side of a block
@@ -344,7 +344,7 @@ void SlotManager::GetAdjacentSlots(Slot* slot) {
     if (!n || !n->moduleInserted || InTempList(n)) continue;
     if (HoldsBlock(n)) {
       tempSlotList.emplace_back(n);
-      GetAdjacentSlots(n);
+      CollectConnectedFrom(n);
     } else if (step.joinsWithout != MountType::None &&
                n->moduleInserted->mountType == step.joinsWithout) {
       tempSlotList.emplace_back(n);
@@ -368,7 +368,7 @@ void SlotManager::ConnectivityTest() {
   const bool haveCore = CoreSlot() != nullptr;
   tempSlotList = GetNearCoreSlots();
   for (size_t i = 0; i < tempSlotList.size(); ++i) {
-    if (Slot* s = tempSlotList[i].Get()) GetAdjacentSlots(s);
+    if (Slot* s = tempSlotList[i].Get()) CollectConnectedFrom(s);
   }
   // Without a core on the grid nothing is connected, but nothing is the player's fault yet
   // either (the core is being moved or not loaded): every module shows untinted.

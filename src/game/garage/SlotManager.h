@@ -66,7 +66,8 @@ class SlotManager : public Component {
   /// The slots that would light up while module is dragged, in slot-list order.
   std::vector<Slot*> CompatibleSlots(const Module* module);
 
-  std::vector<Slot*> GetModulesOfType(MountType mountType) const;
+  /// The slots holding a module of mountType (side modules and wheels: the slots they hang on).
+  std::vector<Slot*> GetSlotsWithModulesOfType(MountType mountType) const;
   Slot* GetInsertedSlot(const Module* module) const;
   Slot* GetSlotByNumber(int index) const;
   /// Re-grants the neighbour bits of every placed body block and of the cabin core.
@@ -94,7 +95,9 @@ class SlotManager : public Component {
 
  private:
   std::vector<Ref<Slot>> GetNearCoreSlots() const;
-  void GetAdjacentSlots(Slot* slot);
+  /// Adds to tempSlotList what joins slot: blocks (and what joins them, in turn) and the top,
+  /// front and rear pieces hanging on its sides.
+  void CollectConnectedFrom(Slot* slot);
   std::vector<Ref<Slot>> GetDisconnectedPartsSlots() const;
   Sequence ConnectivityAtEndOfFrame();
   Sequence LoadSequence();

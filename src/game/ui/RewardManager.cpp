@@ -682,7 +682,7 @@ void RewardManager::CheckProgressMark() {
 }
 
 void RewardManager::RestoreGarageScreen() {
-  if (UIManager* ui = Screens()) ui->RestarLevelUI();
+  if (UIManager* ui = Screens()) ui->RestartLevelUI();
 }
 
 void RewardManager::ShowProgressBar() {

@@ -150,7 +150,7 @@ void UIManager::Subscribe() {
   if (subscribed_) return;
   subscribed_ = true;
   EventManager::OnLevelStart += GameAction::Bind(this, &UIManager::StartLevelUI);
-  EventManager::OnRestart += GameAction::Bind(this, &UIManager::RestarLevelUI);
+  EventManager::OnRestart += GameAction::Bind(this, &UIManager::RestartLevelUI);
   EventManager::OnLevelEnd += GameAction::Bind(this, &UIManager::LevelFinishUI);
   EventManager::OnPlayerDead += GameAction::Bind(this, &UIManager::PlayerDied);
 }
@@ -159,7 +159,7 @@ void UIManager::Unsubscribe() {
   if (!subscribed_) return;
   subscribed_ = false;
   EventManager::OnLevelStart -= GameAction::Bind(this, &UIManager::StartLevelUI);
-  EventManager::OnRestart -= GameAction::Bind(this, &UIManager::RestarLevelUI);
+  EventManager::OnRestart -= GameAction::Bind(this, &UIManager::RestartLevelUI);
   EventManager::OnLevelEnd -= GameAction::Bind(this, &UIManager::LevelFinishUI);
   EventManager::OnPlayerDead -= GameAction::Bind(this, &UIManager::PlayerDied);
 }
@@ -276,7 +276,7 @@ void UIManager::PlayerDied() {
   }
 }
 
-void UIManager::RestarLevelUI() {
+void UIManager::RestartLevelUI() {
   StopPlayCanvasesIn();
   screen_ = ScreenState::Garage;
   finishShown_ = false;

@@ -79,7 +79,7 @@ class UIManager : public Component {
   /// On OnLevelStart: garage out, play canvases in.
   void StartLevelUI();
   /// On OnRestart and after the finish window: back to the garage.
-  void RestarLevelUI();
+  void RestartLevelUI();
   /// On OnLevelEnd: the play canvases fade out.
   void LevelFinishUI();
   /// On OnPlayerDead: the big restart button replaces the small one.
@@ -109,7 +109,7 @@ class UIManager : public Component {
   /// Writes the weight as plain decimal text.
   void UpdateWeight(int newWeight);
 
-  /// The finish window tells the screen it is shown (true) or gone (false); RestarLevelUI
+  /// The finish window tells the screen it is shown (true) or gone (false); RestartLevelUI
   /// also clears it.
   void SetFinishShown(bool shown);
   ScreenState Screen() const;

@@ -413,10 +413,10 @@ TEST_F(CarDamageTest, ScrapingASparkSurfaceThrowsSparksUnderTheContactUntilItEnd
   kerb->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 0.3f});
   Step(3);
   ASSERT_TRUE(sparks->IsPlaying());
-  EXPECT_FLOAT_EQ(controller->skarpsFXpos.x, 0.0f);
-  EXPECT_NEAR(controller->skarpsFXpos.y, at.y - 0.24f + 0.1f, 0.06f) << "just above the contact";
-  EXPECT_NEAR(controller->skarpsFXpos.z, at.z, 0.3f);
-  EXPECT_LT(glm::distance(sparks->transform()->Position(), controller->skarpsFXpos), 1e-4f);
+  EXPECT_FLOAT_EQ(controller->sparksFXpos.x, 0.0f);
+  EXPECT_NEAR(controller->sparksFXpos.y, at.y - 0.24f + 0.1f, 0.06f) << "just above the contact";
+  EXPECT_NEAR(controller->sparksFXpos.z, at.z, 0.3f);
+  EXPECT_LT(glm::distance(sparks->transform()->Position(), controller->sparksFXpos), 1e-4f);
   kerb->transform()->SetPosition(at - Vector3(0, 3, 0));
   Step(2);
   EXPECT_FALSE(sparks->IsPlaying());

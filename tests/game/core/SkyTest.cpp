@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/core/GradiantSkybox.h"
+#include "game/core/GradientSkybox.h"
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
@@ -85,9 +85,9 @@ TEST_F(SkyTest, PatternNeverRepeatsThePreviousFogUnlessItIsTheOnlyOne) {
   EXPECT_EQ(generated->fogColor, previous) << "gives up and takes the only pattern";
 }
 
-TEST(GradiantSkyboxTest, OnlyTheTopColourMovesWithoutTopAndBottom) {
+TEST(GradientSkyboxTest, OnlyTheTopColourMovesWithoutTopAndBottom) {
   Scene scene;
-  auto* sky = scene.CreateObject("Space")->AddComponent<GradiantSkybox>();
+  auto* sky = scene.CreateObject("Space")->AddComponent<GradientSkybox>();
   sky->spaceMaterial = std::make_shared<Material>();
   sky->spaceMaterial->SetColor("_Color1", {0.1f, 0.2f, 0.3f, 1});
   sky->spaceMaterial->SetColor("_Color2", {0.5f, 0.5f, 0.5f, 1});

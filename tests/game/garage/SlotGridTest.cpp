@@ -245,8 +245,8 @@ TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   EXPECT_EQ(w, nullptr) << "the core cell beside it carries no Wheel";
   w = Place(MountType::Wheel, 22);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(manager->GetModulesOfType(MountType::Middle), (std::vector<Slot*>{S(22), S(23)}));
-  EXPECT_EQ(manager->GetModulesOfType(MountType::Wheel), (std::vector<Slot*>{S(22)}));
+  EXPECT_EQ(manager->GetSlotsWithModulesOfType(MountType::Middle), (std::vector<Slot*>{S(22), S(23)}));
+  EXPECT_EQ(manager->GetSlotsWithModulesOfType(MountType::Wheel), (std::vector<Slot*>{S(22)}));
   EXPECT_EQ(manager->GetInsertedSlot(a), S(23));
   EXPECT_EQ(manager->GetInsertedSlot(w), S(22));
   Eject(b);
@@ -386,7 +386,7 @@ TEST_F(LoadSlotsTest, BadArraysAreReadDefensively) {
     LogCapture log;
     manager->LoadSlots();
     EndFrame();
-    EXPECT_EQ(static_cast<int>(manager->GetModulesOfType(MountType::Middle).size()),
+    EXPECT_EQ(static_cast<int>(manager->GetSlotsWithModulesOfType(MountType::Middle).size()),
               c.expectedBlocks)
         << c.what;
     EXPECT_NE(manager->CoreSlot(), nullptr) << c.what;

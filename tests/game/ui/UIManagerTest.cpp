@@ -222,7 +222,7 @@ TEST_F(UIManagerTest, LevelEndFadesThePlayCanvasesAndTheFinishWindowIsReported) 
   EXPECT_EQ(Dump("screen"), "\"ended\"");
   manager->SetFinishShown(true);
   EXPECT_EQ(Dump("screen"), "\"finish\"");
-  manager->RestarLevelUI();  // the finish window's continue
+  manager->RestartLevelUI();  // the finish window's continue
   EXPECT_EQ(Dump("screen"), "\"garage\"");
 }
 

@@ -10,7 +10,7 @@ namespace scrap {
 
 /// Every frame the top colour ("_Color2"), and with topAndBottom the bottom one ("_Color1"),
 /// move along their curve towards a random colour drawn once per duration.
-class GradiantSkybox : public Component {
+class GradientSkybox : public Component {
  public:
   std::shared_ptr<Material> spaceMaterial;
   float topDuration = 10.0f;

@@ -1,10 +1,10 @@
-#include "game/core/GradiantSkybox.h"
+#include "game/core/GradientSkybox.h"
 
 namespace scrap {
 
-SCRAP_REGISTER_COMPONENT(GradiantSkybox);
+SCRAP_REGISTER_COMPONENT(GradientSkybox);
 
-void GradiantSkybox::Load(ContentReader& r) {
+void GradientSkybox::Load(ContentReader& r) {
   r.Read("spaceMaterial", spaceMaterial);
   r.Read("topDuration", topDuration);
   r.Read("topColorAnimationCurve", topColorAnimationCurve);
@@ -14,7 +14,7 @@ void GradiantSkybox::Load(ContentReader& r) {
   if (topDuration <= 0 || bottomDuration <= 0) r.Fail("durations must be above 0");
 }
 
-void GradiantSkybox::Update() {
+void GradientSkybox::Update() {
   if (!spaceMaterial) return;
   UpdateChannel({topDuration, topColorAnimationCurve, topCounter, topCurrentLerpTime,
                  topOriginalColor, topDesiredColor, "_Color2"});
@@ -24,7 +24,7 @@ void GradiantSkybox::Update() {
   }
 }
 
-void GradiantSkybox::UpdateChannel(Channel c) {
+void GradientSkybox::UpdateChannel(Channel c) {
   c.lerpTime += Time::DeltaTime();
   if (c.lerpTime > c.duration) c.lerpTime = 0.0f;
   if (c.counter <= Time::GameTime()) {
