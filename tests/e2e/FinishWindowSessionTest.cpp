@@ -20,23 +20,11 @@ using scrap::test::JsonLines;
 using scrap::test::MakeTempDir;
 using scrap::test::ReadSetting;
 using scrap::test::RunScrapline;
+using scrap::test::StoreInt;
 
 namespace {
 
 constexpr int kFinishFrames = 121;  // "frames 120" then the stage end: the 121st frame
-
-void SetInt(const std::string& db, const std::string& key, int value) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, 'int', ?2)",
-                     -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, value);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-  sqlite3_finalize(st);
-  sqlite3_close(h);
-}
 
 int GetInt(const std::string& db, const std::string& key) {
   const std::string text = ReadSetting(db, key);
@@ -58,8 +46,8 @@ scrap::test::ExeResult RunScript(const std::string& data, const std::string& scr
 std::string SeededFolder(const std::string& tag, int level, int stage) {
   const std::string data = MakeTempDir(tag);
   EXPECT_EQ(RunScript(data, "frames 2\nquit\n").exitCode, 0);
-  SetInt(data + "/settings.db", "Level", level);
-  SetInt(data + "/settings.db", "Stage", stage);
+  StoreInt(data + "/settings.db", "Level", level);
+  StoreInt(data + "/settings.db", "Stage", stage);
   return data;
 }
 

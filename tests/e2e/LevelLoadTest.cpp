@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "RunExe.h"
+#include "SavedSettings.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
 using scrap::test::RunScrapline;
+using scrap::test::StoreInt;
 
 namespace {
 
@@ -31,19 +33,6 @@ std::map<std::string, std::string> ReadSettings(const std::string& db) {
   sqlite3_finalize(st);
   sqlite3_close(h);
   return out;
-}
-
-void SetInt(const std::string& db, const std::string& key, int value) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, 'int', ?2)",
-                     -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, value);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-  sqlite3_finalize(st);
-  sqlite3_close(h);
 }
 
 class LevelLoadTest : public ::testing::Test {
@@ -78,8 +67,8 @@ TEST_F(LevelLoadTest, FreshFolderGetsTheLayoutVersionAndFirstRunKeys) {
 
 TEST_F(LevelLoadTest, SavedGeneratedLevelIsBuiltAtOnceAndTheNextOneASecondLater) {
   RunScript("frames 2\nquit\n");  // a first run writes the store
-  SetInt(data + "/settings.db", "Level", 12);
-  SetInt(data + "/settings.db", "Stage", 2);
+  StoreInt(data + "/settings.db", "Level", 12);
+  StoreInt(data + "/settings.db", "Stage", 2);
   auto dumps = RunScript("frames 1\ndump\nwait 1.1\ndump\nquit\n");
   ASSERT_EQ(dumps.size(), 2u);
   EXPECT_EQ(dumps[0]["level"], 12);

@@ -39,6 +39,19 @@ void WriteSetting(const std::string& db, const std::string& key, const std::stri
   sqlite3_close(h);
 }
 
+void StoreInt(const std::string& db, const std::string& key, int value) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, 'int', ?2)",
+                     -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(st, 2, value);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+}
+
 std::vector<nlohmann::json> JsonLines(const std::string& out) {
   std::vector<nlohmann::json> lines;
   std::istringstream in(out);

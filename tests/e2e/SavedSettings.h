@@ -13,6 +13,9 @@ namespace scrap::test {
 std::string ReadSetting(const std::string& db, const std::string& key);
 /// Replaces the stored text of an existing key; a gtest failure when that does not work.
 void WriteSetting(const std::string& db, const std::string& key, const std::string& value);
+/// Stores an int under key, whether or not the key exists; a gtest failure when that does not
+/// work.
+void StoreInt(const std::string& db, const std::string& key, int value);
 /// Every output line that starts with '{', parsed.
 std::vector<nlohmann::json> JsonLines(const std::string& out);
 
