@@ -46,7 +46,6 @@ void Module::LoadModule(Slot* slot, int id) {
       MainManager::Instance() ? MainManager::Instance()->slotManager.Get() : nullptr;
   if (!slot || !manager) return;
   AssignID(id);
-  manager->CheckPlaceability(slot, this, size);  // gathers the cells; the answer is not used
   SlotUtilities::SlotInsert(slot, this, true, false);
   lastSlot = slot;
   if (IsCore() && objectInScene) manager->spawnedCoreObject = objectInScene->transform();
@@ -158,8 +157,7 @@ void Module::OnEndDrag(const PointerEventData& e) {
   SlotManager* slots = Slots();
   ModuleSorter* sorter = Sorter();
   Slot* target = targetSlot ? targetSlot->GetComponent<Slot>() : nullptr;
-  // The footprint gathered when the pointer entered the cell may have been overwritten since
-  // (the connectivity test shares the scratch list), so it is gathered again for the insert.
+  // Checked again at the drop: the grid may have changed since the pointer entered the cell.
   InventoryManager* inventory = Inventory();
   if (target && snapToSlot && slots && slots->CheckPlaceability(target, this, size)) {
     if (inventory) inventory->StopCounting(this);
@@ -169,7 +167,6 @@ void Module::OnEndDrag(const PointerEventData& e) {
     SelectableOn();
   } else if (isInstalled && IsCore() && lastSlot && slots) {
     Slot* home = lastSlot.Get();
-    slots->CheckPlaceability(home, this, size);
     SlotUtilities::SlotInsert(home, this, false, false);
     if (sorter) sorter->SortInHeirarchy(this);
     transform()->SetPosition(home->transform()->Position());

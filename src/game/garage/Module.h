@@ -65,8 +65,8 @@ class Module : public Component {
   /// Flying back to the inventory after a drop off the grid.
   bool IsReturning() const { return returning_; }
 
-  /// Places the module during loading: gathers its cells and inserts it whatever the check
-  /// answers, as the saved loadout had it.
+  /// Places the module during loading: inserts it whatever the placement check answers, as
+  /// the saved loadout had it.
   void LoadModule(Slot* slot, int id);
   /// Takes its object off the car, gives its item back to the inventory, destroys this object.
   void ReturnToInventory();

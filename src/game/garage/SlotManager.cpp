@@ -1,6 +1,7 @@
 #include "game/garage/SlotManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "game/core/MainManager.h"
 #include "game/core/SaveManager.h"
@@ -19,10 +20,6 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(SlotManager);
 
 namespace {
-bool HoldsBlock(const Slot* s) {
-  const Module* m = s ? s->moduleInserted.Get() : nullptr;
-  return m && m->mountType == MountType::Middle;
-}
 int GridColumns() {
   GridHelper* g = GridHelper::Instance();
   return g ? g->columns : SlotManager::kColumns;
@@ -155,103 +152,69 @@ void SlotManager::FillSlotCoords() {
   }
 }
 
-bool SlotManager::InTempList(const Slot* slot) const {
-  return std::any_of(tempSlotList.begin(), tempSlotList.end(),
-                     [slot](const Ref<Slot>& r) { return r.Get() == slot; });
+int SlotManager::CellOf(const Slot* slot) const {
+  if (!slot) return -1;
+  for (size_t i = 0; i < slotList.size(); ++i) {
+    if (slotList[i].Get() == slot) return static_cast<int>(i);
+  }
+  return -1;
 }
 
-bool SlotManager::CheckPlaceability(Slot* slot, const Module* module, Vector2Int size) {
-  tempSlotList.clear();
-  if (!slot || !module) return false;
-  const int32_t t = Bits(module->mountType);
-  if (t == 0 || !slot->CheckSlot(t)) return false;
-  auto add = [this](Slot* s) { tempSlotList.emplace_back(s); };
-  switch (module->mountType) {
-    case MountType::Middle:
-    case MountType::Front:
-    case MountType::Rear:
-      return true;
-    case MountType::Side: {
-      add(slot);
-      Slot* cur = slot;
-      for (int i = 1; i < size.x; ++i) {
-        cur = cur->neighbor_RIGHT.Get();
-        if (!cur || !cur->Carries(MountType::Side)) return false;
-        add(cur);
-      }
-      return true;
-    }
-    case MountType::Wheel: {
-      if (!slot->moduleInserted) return false;  // a wheel hangs on a placed block
-      add(slot);
-      Slot* lowest = slot;
-      for (int i = 1; i < size.y; ++i) {
-        lowest = lowest->neighbor_DOWN.Get();
-        if (!lowest || !lowest->Carries(MountType::Wheel)) return false;
-        add(lowest);
-      }
-      for (Slot* side : {lowest->neighbor_LEFT.Get(), lowest->neighbor_RIGHT.Get()}) {
-        if (!side) continue;  // the border is no obstacle
-        add(side);
-        if (!side->Carries(MountType::Wheel)) return false;
-      }
-      return true;
-    }
-    case MountType::Top:
-    case MountType::Core: {
-      add(slot);
-      Slot* cur = slot;
-      for (int i = 1; i < size.x; ++i) {
-        cur = cur->neighbor_RIGHT.Get();
-        if (!cur) return false;
-        add(cur);
-        if (!cur->Carries(MountType::Core)) return false;
-        if (module->mountType == MountType::Top && module->doubleSlotted && i == 1 &&
-            !cur->Carries(MountType::Top)) {
-          return false;
-        }
-      }
-      if (size.y > 1) {
-        Slot* up = slot->neighbor_UP.Get();
-        for (int i = 0; i < size.x; ++i) {
-          if (!up) return false;
-          add(up);
-          if (!up->Carries(MountType::Core)) return false;
-          up = up->neighbor_RIGHT.Get();
-        }
-      }
-      return true;
-    }
-    default:
-      return false;
+GridPiece SlotManager::PieceOf(const Module& module) {
+  return {module.mountType, module.size, module.doubleSlotted};
+}
+
+GridModel SlotManager::Model() const {
+  GridModel model;
+  model.columns = GridColumns();
+  model.cells.resize(slotList.size());
+  std::unordered_map<const Slot*, int> index;
+  for (size_t i = 0; i < slotList.size(); ++i) {
+    if (const Slot* s = slotList[i].Get()) index.emplace(s, static_cast<int>(i));
+  }
+  auto indexOf = [&index](const Ref<Slot>& ref) {
+    auto it = index.find(ref.Get());
+    return it == index.end() ? -1 : it->second;
+  };
+  for (size_t i = 0; i < slotList.size(); ++i) {
+    const Slot* s = slotList[i].Get();
+    if (!s) continue;
+    GridCell& c = model.cells[i];
+    c.mask = s->typesPlaceable;
+    c.number = s->Number();
+    c.gridPosition = s->GridPosition;
+    const Vector3 p = s->transform()->Position();
+    c.x = p.x;
+    c.y = p.y;
+    c.up = indexOf(s->neighbor_UP);
+    c.right = indexOf(s->neighbor_RIGHT);
+    c.down = indexOf(s->neighbor_DOWN);
+    c.left = indexOf(s->neighbor_LEFT);
+    if (const Module* m = s->moduleInserted.Get()) c.main = PieceOf(*m);
+    if (const Module* m = s->sideModuleInserted.Get()) c.side = PieceOf(*m);
+  }
+  return model;
+}
+
+void SlotManager::ApplyMasks(const GridModel& model) {
+  for (size_t i = 0; i < slotList.size() && i < model.cells.size(); ++i) {
+    if (Slot* s = slotList[i].Get()) s->typesPlaceable = model.cells[i].mask;
   }
 }
 
-std::vector<Slot*> SlotManager::CompatibleSlots(const Module* module) {
+bool SlotManager::CheckPlaceability(Slot* slot, const Module* module, Vector2Int size) const {
+  const int cell = CellOf(slot);
+  if (cell < 0 || !module) return false;
+  GridPiece piece = PieceOf(*module);
+  piece.size = size;
+  return Model().Check(cell, piece).placeable;
+}
+
+std::vector<Slot*> SlotManager::CompatibleSlots(const Module* module) const {
   std::vector<Slot*> result;
   if (!module) return result;
-  const int32_t t = Bits(module->mountType);
-  for (auto& ref : slotList) {
-    Slot* s = ref.Get();
-    if (!s || (t & ~s->typesPlaceable) != 0) continue;
-    switch (module->mountType) {
-      case MountType::Middle:
-      case MountType::Front:
-      case MountType::Rear:
-        result.push_back(s);
-        break;
-      case MountType::Side:
-      case MountType::Top:
-        if (CheckPlaceability(s, module, module->size)) result.push_back(s);
-        break;
-      case MountType::Wheel:
-        if (s->Carries(MountType::Side) && CheckPlaceability(s, module, module->size)) {
-          result.push_back(s);
-        }
-        break;
-      default:
-        break;  // the cabin core (and a module without a mount type) never shows targets
-    }
+  for (int cell : Model().Compatible(PieceOf(*module))) {
+    result.push_back(slotList[static_cast<size_t>(cell)].Get());
   }
   return result;
 }
@@ -293,97 +256,29 @@ Slot* SlotManager::CoreSlot() const {
 }
 
 void SlotManager::UpdateMiddleSlots() {
-  std::vector<Slot*> slots = GetSlotsWithModulesOfType(MountType::Middle);
-  if (Slot* core = CoreSlot()) slots.push_back(core);
-  for (Slot* s : slots) SlotUtilities::UpdateNeighbours(s, s->moduleInserted.Get());
-}
-
-std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot,
-                                      const Module* core) {
-  std::vector<Slot*> cells;
-  if (!coreSlot || !core) return cells;
-  if (Slot* left = coreSlot->neighbor_LEFT.Get()) cells.push_back(left);
-  Slot* below = coreSlot->neighbor_DOWN.Get();
-  for (int i = 0; i < core->size.x && below; ++i) {
-    cells.push_back(below);
-    below = below->neighbor_RIGHT.Get();
-  }
-  const int column = coreSlot->GridPosition.x + core->size.x;
-  const int row = coreSlot->GridPosition.y;
-  if (column >= 0 && column < GridColumns() && column < SlotManager::kColumns && row >= 0 &&
-      row < SlotManager::kRows) {
-    if (Slot* right =
-            manager.slotsCoords[static_cast<size_t>(column)][static_cast<size_t>(row)].Get()) {
-      cells.push_back(right);
-    }
-  }
-  return cells;
-}
-
-std::vector<Ref<Slot>> SlotManager::GetNearCoreSlots() const {
-  std::vector<Ref<Slot>> seeds;
-  Slot* core = CoreSlot();
-  if (!core) return seeds;
-  for (Slot* s : CoreNeighbourCells(*this, core, core->moduleInserted.Get())) {
-    if (HoldsBlock(s)) seeds.emplace_back(s);
-  }
-  return seeds;
-}
-
-void SlotManager::CollectConnectedFrom(Slot* slot) {
-  struct Step {
-    Slot* neighbour;
-    MountType joinsWithout;  // the piece that hangs on this side of a block
-  };
-  const Step steps[] = {{slot->neighbor_UP.Get(), MountType::Top},
-                        {slot->neighbor_RIGHT.Get(), MountType::Front},
-                        {slot->neighbor_DOWN.Get(), MountType::None},
-                        {slot->neighbor_LEFT.Get(), MountType::Rear}};
-  for (const Step& step : steps) {
-    Slot* n = step.neighbour;
-    if (!n || !n->moduleInserted || InTempList(n)) continue;
-    if (HoldsBlock(n)) {
-      tempSlotList.emplace_back(n);
-      CollectConnectedFrom(n);
-    } else if (step.joinsWithout != MountType::None &&
-               n->moduleInserted->mountType == step.joinsWithout) {
-      tempSlotList.emplace_back(n);
-    }
-  }
-}
-
-std::vector<Ref<Slot>> SlotManager::GetDisconnectedPartsSlots() const {
-  std::vector<Ref<Slot>> result;
-  for (auto& ref : slotList) {
-    Slot* s = ref.Get();
-    if (s && s->moduleInserted && !s->moduleInserted->IsCore() && !InTempList(s)) {
-      result.emplace_back(s);
-    }
-  }
-  return result;
+  GridModel model = Model();
+  model.RegrantNeighbours();
+  ApplyMasks(model);
 }
 
 void SlotManager::ConnectivityTest() {
-  tempSlotList.clear();
-  const bool haveCore = CoreSlot() != nullptr;
-  tempSlotList = GetNearCoreSlots();
-  for (size_t i = 0; i < tempSlotList.size(); ++i) {
-    if (Slot* s = tempSlotList[i].Get()) CollectConnectedFrom(s);
-  }
-  // Without a core on the grid nothing is connected, but nothing is the player's fault yet
-  // either (the core is being moved or not loaded): every module shows untinted.
-  const std::vector<Ref<Slot>>& connected = haveCore ? tempSlotList : slotList;
-  for (auto& ref : connected) {
-    Slot* s = ref.Get();
-    if (!s) continue;
+  const Connectivity result = Model().Connect();
+  auto revert = [](Slot* s) {
+    if (!s) return;
     if (Module* m = s->moduleInserted.Get()) m->ColorRevert();
     if (Module* m = s->sideModuleInserted.Get()) m->ColorRevert();
-  }
+  };
   disconnectedSlots.clear();
-  if (!haveCore) return;
-  disconnectedSlots = GetDisconnectedPartsSlots();
-  for (auto& ref : disconnectedSlots) {
-    Slot* s = ref.Get();
+  if (!result.haveCore) {
+    // Without a core on the grid nothing is connected, but nothing is the player's fault yet
+    // either (the core is being moved or not loaded): every module shows untinted.
+    for (auto& ref : slotList) revert(ref.Get());
+    return;
+  }
+  for (int cell : result.connected) revert(slotList[static_cast<size_t>(cell)].Get());
+  for (int cell : result.disconnected) {
+    Slot* s = slotList[static_cast<size_t>(cell)].Get();
+    disconnectedSlots.emplace_back(s);
     if (Module* m = s->moduleInserted.Get()) m->ColorDisconnected(disconnectedColor);
     if (Module* m = s->sideModuleInserted.Get()) m->ColorDisconnected(disconnectedColor);
   }
@@ -454,7 +349,6 @@ Module* SlotManager::PostUpgradeInsert(const Template& prefab, Slot* slot, int i
   }
   module->AssignID(itemID);
   if (sorter) module->transform()->SetParent(sorter->GetModuleParent(module), true);
-  CheckPlaceability(slot, module, module->size);  // gathers the cells; the answer is not used
   SlotUtilities::SlotInsert(slot, module, false, true);
   module->lastSlot = slot;
   return module;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/garage/GarageTypes.h"
+#include "game/garage/GridModel.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
@@ -19,18 +20,17 @@ class Slot;
 /// One per scene, reached through MainManager::Instance()->slotManager.
 class SlotManager : public Component {
  public:
-  static constexpr int kColumns = 10;
-  static constexpr int kRows = 7;
+  static constexpr int kColumns = GridModel::kColumns;
+  static constexpr int kRows = GridModel::kRows;
 
   std::string slotTag = "Slot";
-  /// Scratch list: the footprint the last placement check gathered, or the connected set.
-  std::vector<Ref<Slot>> tempSlotList;
   /// All slots in sibling order, taken at creation from the children of slotGrid.
   std::vector<Ref<Slot>> slotList;
   std::array<std::array<Ref<Slot>, kRows>, kColumns> slotsCoords;
   Color disconnectedColor{1.0f, 0.35f, 0.35f, 1.0f};
   TemplateRef cabinModulePrefab;
   Ref<Transform> spawnedCoreObject;
+  /// The slots the last connectivity test found cut off from the cabin core.
   std::vector<Ref<Slot>> disconnectedSlots;
   /// The grid-layout object whose children are the slot cells.
   Ref<Transform> slotGrid;
@@ -61,10 +61,20 @@ class SlotManager : public Component {
   void CollectSlots();
   void FillSlotCoords();
 
-  /// May module go on slot? Gathers the cells it would cover into tempSlotList.
-  bool CheckPlaceability(Slot* slot, const Module* module, Vector2Int size);
+  /// The grid's rules on values: one cell per entry of slotList, with its mask, neighbours
+  /// and what is anchored on it.
+  GridModel Model() const;
+  /// Copies the model's masks back onto the slots.
+  void ApplyMasks(const GridModel& model);
+  /// The slot's index in slotList (its cell in Model()), or -1.
+  int CellOf(const Slot* slot) const;
+  /// What the rules know of a module.
+  static GridPiece PieceOf(const Module& module);
+
+  /// May module (taken as size cells) go on slot?
+  bool CheckPlaceability(Slot* slot, const Module* module, Vector2Int size) const;
   /// The slots that would light up while module is dragged, in slot-list order.
-  std::vector<Slot*> CompatibleSlots(const Module* module);
+  std::vector<Slot*> CompatibleSlots(const Module* module) const;
 
   /// The slots holding a module of mountType (side modules and wheels: the slots they hang on).
   std::vector<Slot*> GetSlotsWithModulesOfType(MountType mountType) const;
@@ -91,14 +101,8 @@ class SlotManager : public Component {
 
   /// The first slot holding the cabin core, or null.
   Slot* CoreSlot() const;
-  bool InTempList(const Slot* slot) const;
 
  private:
-  std::vector<Ref<Slot>> GetNearCoreSlots() const;
-  /// Adds to tempSlotList what joins slot: blocks (and what joins them, in turn) and the top,
-  /// front and rear pieces hanging on its sides.
-  void CollectConnectedFrom(Slot* slot);
-  std::vector<Ref<Slot>> GetDisconnectedPartsSlots() const;
   Sequence ConnectivityAtEndOfFrame();
   Sequence LoadSequence();
   /// Builds a module from its template under the module layer and loads it onto slot.
@@ -111,10 +115,5 @@ class SlotManager : public Component {
   int dumpHook_ = 0;
   std::vector<int> commandHooks_;
 };
-
-/// The cells the cabin core opens to body blocks: its left neighbour, the cells of the row
-/// below it, and the cell right of its lower row.
-std::vector<Slot*> CoreNeighbourCells(const SlotManager& manager, Slot* coreSlot,
-                                      const Module* core);
 
 }  // namespace scrap

@@ -1,5 +1,5 @@
-// The two operations that change the garage grid, anchoring and removing a module, and the
-// neighbour grants that keep the placement masks in step with what is built.
+// The two operations that change the garage grid, anchoring and removing a module: the mask
+// rules run on the grid model, the slots take its masks and the module references.
 #pragma once
 
 namespace scrap {
@@ -10,16 +10,12 @@ class Slot;
 /// Insertion and ejection of modules on slots.
 class SlotUtilities {
  public:
-  /// Anchors module on slot. The placement check of the same module on the same slot must
-  /// have run just before: its gathered cells are used. initial: the saved loadout is being
+  /// Anchors module on slot, covering the cells its placement check gathers (whatever its
+  /// answer: a saved loadout is restored as it was). initial: the saved loadout is being
   /// restored; postUpgrade: an upgraded module replaces its predecessor.
   static void SlotInsert(Slot* slot, Module* module, bool initial, bool postUpgrade);
   /// Takes module off slot and frees its cells.
   static void SlotEject(Slot* slot, Module* module);
-  /// Grants the neighbour bits of a body block or the cabin core anchored on slot.
-  static void UpdateNeighbours(Slot* slot, const Module* module);
-  /// Withdraws them.
-  static void RevertNeighbours(Slot* slot, const Module* module);
 };
 
 }  // namespace scrap

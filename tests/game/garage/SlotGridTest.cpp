@@ -5,16 +5,13 @@
 #include "game/garage/InventoryManager.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace scrap;
 using scrap::test::GarageFixture;
 
 namespace {
 
-constexpr int32_t M = Bits(MountType::Middle), SD = Bits(MountType::Side),
-                  W = Bits(MountType::Wheel), F = Bits(MountType::Front), R = Bits(MountType::Rear),
-                  T = Bits(MountType::Top), C = Bits(MountType::Core);
+constexpr int32_t SD = Bits(MountType::Side), W = Bits(MountType::Wheel), C = Bits(MountType::Core);
 
 class SlotGridTest : public ::testing::Test, public GarageFixture {
  protected:
@@ -32,160 +29,48 @@ TEST_F(SlotGridTest, NumbersCoordinatesAndBounds) {
   EXPECT_EQ(GridHelper::Instance()->GetGridCoords(*S(47)), Vector2(7, 4));
 }
 
-TEST_F(SlotGridTest, PlacementRulesByMountType) {
-  struct Case {
-    const char* what;
-    MountType type;
-    Vector2Int size;
-    bool doubleSlotted;
-    int slot;
-    int32_t mask;  // mask given to the slot before the check
-    bool expected;
-  };
-  const Case cases[] = {
-      {"no mount type is never placeable", MountType::None, {1, 1}, false, 33, 127, false},
-      {"block needs Middle", MountType::Middle, {1, 1}, false, 33, C | W, false},
-      {"block ignores its size", MountType::Middle, {3, 3}, false, 39, M, true},
-      {"front needs Front", MountType::Front, {1, 1}, false, 33, F, true},
-      {"rear on a front-only cell", MountType::Rear, {1, 1}, false, 33, F, false},
-  };
-  for (const Case& c : cases) {
-    S(c.slot)->typesPlaceable = c.mask;
-    std::vector<int32_t> before;
-    for (Slot* s : slots) before.push_back(s->typesPlaceable);
-    Module* m = MakeModule(c.type, c.size, 5, c.doubleSlotted);
-    EXPECT_EQ(Drop(c.slot, m), c.expected) << c.what;
-    // The footprint is the anchor alone, whatever the size: past the anchor and the neighbours
-    // it grants to, no cell changes.
-    for (int n = 0; n < 70; ++n) {
-      const int dc = std::abs(n % 10 - c.slot % 10), dr = std::abs(n / 10 - c.slot / 10);
-      if (dc + dr > 1) {
-        EXPECT_EQ(Mask(n), before[static_cast<size_t>(n)]) << c.what << " " << n;
-      }
-    }
-    if (c.expected) Eject(m);
-    for (int n = 0; n < 70; ++n) S(n)->typesPlaceable = before[static_cast<size_t>(n)];
-  }
-}
-
-TEST_F(SlotGridTest, WheelNeedsABlockAndWheelNeighboursBesideItsLowestCell) {
-  PlaceCore();
-  Module* block = Place(MountType::Middle, 23);
-  ASSERT_NE(block, nullptr);
-  Module* wheel = MakeModule(MountType::Wheel, {1, 2});
-  EXPECT_FALSE(manager->CheckPlaceability(S(33), wheel, wheel->size)) << "no block on the cell";
-  // Placed, it covers its block's cell and the cell below; the lowest cell's neighbours, which
-  // the check needed to carry Wheel, keep their masks.
-  const int32_t left = Mask(12), right = Mask(14);
-  ASSERT_TRUE(Drop(23, wheel));
-  EXPECT_EQ(Mask(23) & (SD | W), 0) << "the block carries this wheel only";
-  EXPECT_EQ(Mask(13), 0);
-  EXPECT_EQ(Mask(12), left);
-  EXPECT_EQ(Mask(14), right);
-  Eject(wheel);
-  // A neighbour of the lowest cell that lacks Wheel refuses it; inserted all the same (as a
-  // saved loadout is), the wheel still covers exactly its own cells.
-  S(14)->typesPlaceable = M;
-  EXPECT_FALSE(manager->CheckPlaceability(S(23), wheel, wheel->size));
-  SlotUtilities::SlotInsert(S(23), wheel, true, false);
-  EXPECT_EQ(Mask(13), 0);
-  EXPECT_EQ(Mask(14), M);
-  EXPECT_EQ(Mask(12), left);
-  Eject(wheel);
-  // At the border a missing neighbour is no obstacle.
-  S(20)->typesPlaceable = SD | W;
-  S(20)->moduleInserted = block;
-  S(10)->typesPlaceable = W;
-  S(11)->typesPlaceable = W;
-  EXPECT_TRUE(manager->CheckPlaceability(S(20), wheel, wheel->size));
-}
-
-TEST_F(SlotGridTest, WideSidesAndTopsCheckEveryCell) {
-  for (int n : {33, 34, 39}) S(n)->typesPlaceable = SD | W;
-  Module* side = MakeModule(MountType::Side, {2, 1});
-  EXPECT_TRUE(manager->CheckPlaceability(S(33), side, side->size));
-  EXPECT_FALSE(manager->CheckPlaceability(S(39), side, side->size)) << "right border";
-  S(34)->typesPlaceable = W;
-  EXPECT_FALSE(manager->CheckPlaceability(S(33), side, side->size));
-
-  S(43)->typesPlaceable = T | C | W;
-  S(44)->typesPlaceable = C | W;
-  Module* top = MakeModule(MountType::Top, {2, 1}, 5, false);
-  EXPECT_TRUE(manager->CheckPlaceability(S(43), top, top->size)) << "may overhang a free cell";
-  Module* doubleTop = MakeModule(MountType::Top, {2, 1}, 5, true);
-  EXPECT_FALSE(manager->CheckPlaceability(S(43), doubleTop, doubleTop->size));
-  S(44)->typesPlaceable = T | C | W;
-  EXPECT_TRUE(manager->CheckPlaceability(S(43), doubleTop, doubleTop->size));
-  Module* tallTop = MakeModule(MountType::Top, {2, 2});
-  S(54)->typesPlaceable = 0;
-  EXPECT_FALSE(manager->CheckPlaceability(S(43), tallTop, tallTop->size));
-}
-
-TEST_F(SlotGridTest, BlockNextToCoreOpensItsNeighbours) {
-  PlaceCore();
-  EXPECT_EQ(Mask(24), 0);
-  EXPECT_EQ(Mask(25), 0);
-  EXPECT_EQ(Mask(23), C | W | M) << "left of the core";
-  EXPECT_EQ(Mask(14), C | W | M) << "below the core";
-  EXPECT_EQ(Mask(15), C | W | M);
-  EXPECT_EQ(Mask(26), C | W | M) << "right of the core";
-  EXPECT_EQ(Mask(34), C | W) << "above the core stays closed to blocks";
-  ASSERT_NE(Place(MountType::Middle, 23), nullptr);
-  EXPECT_EQ(Mask(23), SD | W);
-  EXPECT_EQ(Mask(33), C | W | M | T) << "above";
-  EXPECT_EQ(Mask(22), C | W | M | R) << "left";
-  EXPECT_EQ(Mask(13), C | W | M) << "below: only Middle";
-}
-
-TEST_F(SlotGridTest, BlockUnderBlockTakesTheWheelAndEjectionGivesItBack) {
+// The grid's rules live in the grid model (GridModelTest); here the slots must read as the
+// model they make and take back what the model changes.
+TEST_F(SlotGridTest, TheSlotsAreTheModelTheyMake) {
   PlaceCore();
   Place(MountType::Middle, 23);
-  Module* lower = Place(MountType::Middle, 13);
-  ASSERT_NE(lower, nullptr);
-  EXPECT_EQ(Mask(23), SD) << "a block with a block below carries no wheel";
-  Eject(lower);
-  EXPECT_EQ(Mask(23), SD | W);
-  EXPECT_EQ(Mask(13) & (C | W | M), C | W | M);
-}
-
-TEST_F(SlotGridTest, TallWheelBlocksTheCellBelowUntilEjected) {
-  PlaceCore();
-  Place(MountType::Middle, 23);
-  Module* wheel = Place(MountType::Wheel, 23, {1, 2});
-  ASSERT_NE(wheel, nullptr);
-  EXPECT_EQ(Mask(23), 0) << "the block carries one wheel only";
-  EXPECT_EQ(Mask(13), 0);
-  EXPECT_EQ(Mask(12) & W, W) << "neighbours keep their masks";
-  Eject(wheel);
-  EXPECT_EQ(Mask(23), SD | W);
-  EXPECT_EQ(Mask(13) & (C | W), C | W);
-}
-
-TEST_F(SlotGridTest, ACellCarryingASideModuleOrWheelTakesNoOtherOneUntilItLeaves) {
-  PlaceCore();
-  Place(MountType::Middle, 23);
-  Module* block = Place(MountType::Middle, 22);
+  Place(MountType::Middle, 22);
   Module* wheel = Place(MountType::Wheel, 22);
   ASSERT_NE(wheel, nullptr);
-  // The block under the wheel taken away and put back: the wheel still hangs there.
-  Eject(block);
-  EXPECT_EQ(Mask(22) & (SD | W), 0);
-  ASSERT_TRUE(Drop(22, block));
-  EXPECT_EQ(Mask(22) & (SD | W), 0);
-  EXPECT_EQ(Place(MountType::Side, 22), nullptr);
-  EXPECT_EQ(Place(MountType::Wheel, 22), nullptr);
-  EXPECT_EQ(S(22)->sideModuleInserted.Get(), wheel);
-  // A side module on a block over a block: taking the lower block away opens no wheel on it.
-  Place(MountType::Middle, 33);
-  Module* side = Place(MountType::Side, 33);
-  ASSERT_NE(side, nullptr);
-  Eject(S(23)->moduleInserted.Get());
-  EXPECT_EQ(Mask(33) & (SD | W), 0);
-  EXPECT_EQ(Place(MountType::Wheel, 33), nullptr);
-  EXPECT_EQ(S(33)->sideModuleInserted.Get(), side);
-  // Once it leaves, the block takes a side module or a wheel again.
-  Eject(side);
-  EXPECT_EQ(Mask(33) & (SD | W), SD | W);
+  const GridModel model = manager->Model();
+  ASSERT_EQ(model.cells.size(), 70u);
+  for (int n = 0; n < 70; ++n) {
+    const GridCell& c = model.cells[static_cast<size_t>(n)];
+    EXPECT_EQ(c.mask, Mask(n)) << n;
+    EXPECT_EQ(c.number, n);
+    EXPECT_EQ(c.gridPosition, S(n)->GridPosition);
+    EXPECT_EQ(c.up, n / 10 < 6 ? n + 10 : -1) << n;
+    EXPECT_EQ(c.left, n % 10 > 0 ? n - 1 : -1) << n;
+  }
+  EXPECT_EQ(model.cells[24].main.type, MountType::Core);
+  EXPECT_EQ(model.cells[24].main.size, (Vector2Int{2, 1}));
+  EXPECT_EQ(model.cells[22].side.type, MountType::Wheel);
+  EXPECT_EQ(model.CoreCell(), 24);
+  // Every answer the manager gives is the model's, mapped to the slots.
+  const Module* pieces[] = {MakeModule(MountType::Middle), MakeModule(MountType::Wheel),
+                            MakeModule(MountType::Side, {2, 1}), MakeModule(MountType::Top)};
+  for (const Module* m : pieces) {
+    std::vector<Slot*> expected;
+    for (int n : model.Compatible(SlotManager::PieceOf(*m))) expected.push_back(S(n));
+    EXPECT_EQ(manager->CompatibleSlots(m), expected);
+    for (int n = 0; n < 70; ++n) {
+      EXPECT_EQ(manager->CheckPlaceability(S(n), m, m->size),
+                model.Check(n, SlotManager::PieceOf(*m)).placeable)
+          << n;
+    }
+  }
+  EXPECT_TRUE(manager->CompatibleSlots(MakeModule(MountType::Core, {2, 1})).empty());
+  // An ejection through the slots changes them exactly as the model's ejection does.
+  GridModel ejected = manager->Model();
+  ejected.Eject(22, ejected.cells[22].side);
+  Eject(wheel);
+  for (int n = 0; n < 70; ++n) EXPECT_EQ(Mask(n), ejected.cells[static_cast<size_t>(n)].mask) << n;
+  EXPECT_EQ(S(22)->sideModuleInserted.Get(), nullptr);
 }
 
 TEST_F(SlotGridTest, AWheelWithoutItsBlockStillCoversItsCells) {
@@ -203,40 +88,6 @@ TEST_F(SlotGridTest, AWheelWithoutItsBlockStillCoversItsCells) {
   EXPECT_EQ(Mask(23) & (SD | W), 0);
 }
 
-TEST_F(SlotGridTest, EjectingAMiddleBlockKeepsGrantsOfTheOthers) {
-  PlaceCore();
-  Place(MountType::Middle, 23);
-  Module* mid = Place(MountType::Middle, 22);
-  Place(MountType::Middle, 21);
-  Eject(mid);
-  EXPECT_EQ(Mask(22) & M, M) << "still next to blocks on both sides";
-  EXPECT_EQ(Mask(32) & M, 0) << "above the freed cell nothing grants Middle";
-}
-
-TEST_F(SlotGridTest, FrontPieceClosesItsCellAndEjectionFreesIt) {
-  PlaceCore();
-  Place(MountType::Middle, 26);
-  Module* front = Place(MountType::Front, 27);
-  ASSERT_NE(front, nullptr);
-  EXPECT_EQ(Mask(27), 0);
-  Eject(front);
-  EXPECT_EQ(Mask(27) & (C | W | F), C | W | F);
-}
-
-TEST_F(SlotGridTest, CompatibleSlotsNeverIncludeTheCore) {
-  PlaceCore();
-  Place(MountType::Middle, 23);
-  Module* block = MakeModule(MountType::Middle);
-  std::vector<Slot*> targets = manager->CompatibleSlots(block);
-  EXPECT_NE(std::find(targets.begin(), targets.end(), S(33)), targets.end());
-  EXPECT_EQ(std::find(targets.begin(), targets.end(), S(24)), targets.end());
-  Module* anotherCore = MakeModule(MountType::Core, {2, 1});
-  S(44)->typesPlaceable = C;
-  EXPECT_TRUE(manager->CompatibleSlots(anotherCore).empty());
-  Module* none = MakeModule(MountType::None);
-  EXPECT_TRUE(manager->CompatibleSlots(none).empty());
-}
-
 TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   PlaceCore();
   Module* a = Place(MountType::Middle, 23);
@@ -245,7 +96,8 @@ TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   EXPECT_EQ(w, nullptr) << "the core cell beside it carries no Wheel";
   w = Place(MountType::Wheel, 22);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(manager->GetSlotsWithModulesOfType(MountType::Middle), (std::vector<Slot*>{S(22), S(23)}));
+  EXPECT_EQ(manager->GetSlotsWithModulesOfType(MountType::Middle),
+            (std::vector<Slot*>{S(22), S(23)}));
   EXPECT_EQ(manager->GetSlotsWithModulesOfType(MountType::Wheel), (std::vector<Slot*>{S(22)}));
   EXPECT_EQ(manager->GetInsertedSlot(a), S(23));
   EXPECT_EQ(manager->GetInsertedSlot(w), S(22));
