@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RunExe.h"
 #include "platform/Engine.h"
 #include "platform/Render.h"
 
@@ -13,8 +14,8 @@ namespace {
 class ContentFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("scrapline_render_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    // Tests run in parallel processes, where the same fixture address is common.
+    root = std::filesystem::path(test::MakeTempDir("render-content"));
     std::filesystem::create_directories(root / "materials");
   }
   void TearDown() override { std::filesystem::remove_all(root); }
