@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "RunExe.h"
+#include "e2e/RunExe.h"
 #include "platform/Engine.h"
 #include "platform/Render.h"
 
