@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/ads/AdManager.h"
 #include "game/car/CarController.h"
 #include "game/core/EventManager.h"
 #include "game/core/LevelManager.h"
@@ -12,6 +13,7 @@
 #include "game/garage/InventoryItemSO.h"
 #include "game/garage/InventoryManager.h"
 #include "game/track/ProceduralManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UIManager.h"
@@ -43,39 +45,13 @@ constexpr int kChooseTutorialStage = 3;
 constexpr int kBumperTutorialLevel = 2;
 constexpr size_t kLockedExtraRandomIndex = 2;  // the third random reward item
 
-// Calls into the tutorial and the ad manager. Neither exists yet; each body becomes the call
-// named here when its part is built, and the window already calls them where it needs them.
-namespace waiting {
-/// TutorialManager.StartTutorial / StopTutorial of a named step.
-void StartTutorial(const char*) {}
-void StopTutorial(const char*) {}
-/// TutorialManager: the tutorial has been completed.
-bool TutorialCompleted() {
-  return true;
+TutorialManager* Tutorial() {
+  return MainManager::Find(&MainManager::tutorialManager);
 }
-/// AdManager.TryShowUpgradeOffer(false): true when the offer was shown.
-bool TryShowUpgradeOffer(bool) {
-  return false;
+
+AdManager* Ads() {
+  return MainManager::Find(&MainManager::adManager);
 }
-/// AdManager.TryShowMoneyOffer(currentMoneyReward).
-void TryShowMoneyOffer(int) {}
-/// AdManager.TryShowItemOffer(adItems[k]).
-void TryShowItemOffer(const InventoryItemSO&) {}
-/// AdManager.TryShowInterstitial().
-void TryShowInterstitial() {}
-/// AdManager.DisableADs(): the level-end offer widgets stop taking input.
-void DisableADs() {}
-/// AdManager.HideFinishAD(): hides the level-end upgrade and money widgets.
-void HideFinishAD() {}
-/// AdManager.RewardedCancelItem(): the player declined the bonus-item offer.
-void RewardedCancelItem() {}
-/// The upgrade step's first act is unlocking the upgrade menu; until the tutorial exists the
-/// menu unlocks where that step would start, so upgrades reach normal play.
-void UnlockUpgradesInPlaceOfTheUpgradeStep() {
-  UIManager* ui = MainManager::Find(&MainManager::uiManager);
-  if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
-}
-}  // namespace waiting
 
 InventoryManager* Inventory() {
   return MainManager::Find(&MainManager::inventoryManager);
@@ -359,10 +335,12 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
   LevelManager* levels = levelManager.Get();
   const bool tutorialStage = levels && levels->currentLevel == kChooseTutorialLevel &&
                              levels->currentStage == kChooseTutorialStage;
-  if (tutorialStage) waiting::StartTutorial("ChooseReward");
+  TutorialManager* tutorial = tutorialStage ? Tutorial() : nullptr;
+  if (tutorial) tutorial->StartTutorial(TutorType::ChooseReward);
   if (choice.empty()) choosingReward = false;  // nothing to pick: the window goes on
   co_await WaitUntil([this] { return !choosingReward; });
-  if (tutorialStage) waiting::StopTutorial("ChooseReward");
+  tutorial = tutorialStage ? Tutorial() : nullptr;
+  if (tutorial) tutorial->StopTutorial(TutorType::ChooseReward);
 
   // 8. Offers, then the pick is applied.
   Offers(reward, true);
@@ -412,7 +390,7 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
     const InventoryItemSO* bonus = ItemNamed(adItems[static_cast<size_t>(handedOut)]);
     Settings::SetInt(kUnlockedItemKey, handedOut + 1);
     if (bonus) {
-      waiting::TryShowItemOffer(*bonus);
+      if (AdManager* ads = Ads()) ads->TryShowItemOffer(*bonus);
       itemADOffer = true;
       inventory = Inventory();
       if (inventory) {
@@ -438,8 +416,10 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
 }
 
 void RewardManager::Offers(const Reward& reward, bool upgradeAllowed) {
-  if (reward.bonusUpgradeAD && upgradeAllowed && waiting::TryShowUpgradeOffer(false)) return;
-  if (reward.bonusMoneyAD) waiting::TryShowMoneyOffer(currentMoneyReward);
+  AdManager* ads = Ads();
+  if (!ads) return;
+  if (reward.bonusUpgradeAD && upgradeAllowed && ads->TryShowUpgradeOffer(false)) return;
+  if (reward.bonusMoneyAD) ads->TryShowMoneyOffer(currentMoneyReward);
 }
 
 std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& reward) const {
@@ -568,7 +548,7 @@ void RewardManager::ContinueAD() {
   itemADOffer = false;
   adOfferSuccess = false;
   SetActive(noThanksADText.Get(), false);
-  waiting::RewardedCancelItem();
+  if (AdManager* ads = Ads()) ads->RewardedCancelItem();
 }
 
 void RewardManager::Continue() {
@@ -585,24 +565,31 @@ Sequence RewardManager::ContinueSequence() {
   // money; closing waits for that end so nothing the window owes is lost.
   if (!ended_) co_await WaitUntil([this] { return ended_; });
   // 1.
-  waiting::DisableADs();
+  if (AdManager* ads = Ads()) ads->DisableADs();
   Tweens::Fade(mainCanvasGroup.Get(), 0.0f, kCloseFade);
   co_await WaitForSeconds(kCloseFade);
   // 2.
   SetActive(tint.Get(), false);
-  waiting::HideFinishAD();
+  if (AdManager* ads = Ads()) ads->HideFinishAD();
   // 3.
   LevelManager* levels = levelManager.Get();
-  if (!waiting::TutorialCompleted() && levels && levels->currentLevel == kBumperTutorialLevel) {
-    if (levels->currentStage == 1) waiting::StartTutorial("InstallBumper");
-    if (levels->currentStage == 2) waiting::StartTutorial("UpgradeItem");
+  TutorialManager* tutorial = Tutorial();
+  if (tutorial && !tutorial->TutorialCompleted() && levels &&
+      levels->currentLevel == kBumperTutorialLevel) {
+    if (levels->currentStage == 1) tutorial->StartTutorial(TutorType::InstallBumper);
+    if (levels->currentStage == 2) tutorial->StartTutorial(TutorType::UpgradeItem);
   }
-  if (levels && levels->currentLevel == kBumperTutorialLevel && levels->currentStage == 2)
-    waiting::UnlockUpgradesInPlaceOfTheUpgradeStep();
+  // The upgrade step's first act is unlocking the upgrade menu; without a tutorial the menu
+  // unlocks where that step would start, so upgrades reach normal play.
+  if (!tutorial && levels && levels->currentLevel == kBumperTutorialLevel &&
+      levels->currentStage == 2) {
+    UIManager* ui = MainManager::Find(&MainManager::uiManager);
+    if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
+  }
   InventoryManager* inventory = Inventory();
-  if (!StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
+  if (tutorial && !StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
       inventory->GetItemWithID(kMissileItemId)) {
-    waiting::StartTutorial("InstallMissile");
+    tutorial->StartTutorial(TutorType::InstallMissile);
   }
   // 4.
   MainManager* main = MainManager::Instance();
@@ -618,7 +605,7 @@ Sequence RewardManager::ContinueSequence() {
   resumed_ = false;
   // 5.
   if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
-    waiting::TryShowInterstitial();
+    if (AdManager* ads = Ads()) ads->TryShowInterstitial();
   }
   // 6.
   EventManager::OnContinue.Raise();
