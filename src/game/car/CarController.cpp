@@ -59,7 +59,7 @@ void CarController::Load(ContentReader& r) {
   r.Read("centerOfMassOfsset", centerOfMassOffset);
   r.Read("slowDeathTime", slowDeathTime);
   r.Read("slowDeathMinSpeed", slowDeathMinSpeed);
-  r.Read("moduleHolder", moduleHolder);
+  r.Require("moduleHolder", moduleHolder);
   r.Read("bodyBlockDeadFX", bodyBlockDeadFX);
   r.Read("gumBallFX", gumBallFX);
   r.Read("sparksFX", sparksFX);

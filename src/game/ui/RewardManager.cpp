@@ -98,21 +98,21 @@ T* ChildComponent(GameObject* card, int index) {
 }  // namespace
 
 void RewardManager::Load(ContentReader& r) {
-  r.Read("mainCanvasGroup", mainCanvasGroup);
-  r.Read("moneyGroup", moneyGroup);
-  r.Read("progressText", progressText);
-  r.Read("tapToContinueText", tapToContinueText);
-  r.Read("noThanksText", noThanksText);
-  r.Read("noThanksADText", noThanksADText);
-  r.Read("rewardMoneyText", rewardMoneyText);
-  r.Read("rewardText", rewardText);
-  r.Read("chooseRewardText", chooseRewardText);
-  r.Read("tint", tint);
-  r.Read("rewardHolder", rewardHolder);
-  r.Read("rewardChooseHolder", rewardChooseHolder);
-  r.Read("itemTemplate", itemTemplate);
-  r.Read("itemTemplatePressable", itemTemplatePressable);
-  r.Read("moneyRewardPressable", moneyRewardPressable);
+  r.Require("mainCanvasGroup", mainCanvasGroup);
+  r.Require("moneyGroup", moneyGroup);
+  r.Require("progressText", progressText);
+  r.Require("tapToContinueText", tapToContinueText);
+  r.Require("noThanksText", noThanksText);
+  r.Require("noThanksADText", noThanksADText);
+  r.Require("rewardMoneyText", rewardMoneyText);
+  r.Require("rewardText", rewardText);
+  r.Require("chooseRewardText", chooseRewardText);
+  r.Require("tint", tint);
+  r.Require("rewardHolder", rewardHolder);
+  r.Require("rewardChooseHolder", rewardChooseHolder);
+  r.Require("itemTemplate", itemTemplate);
+  r.Require("itemTemplatePressable", itemTemplatePressable);
+  r.Require("moneyRewardPressable", moneyRewardPressable);
   r.Read("adItems", adItems);
 }
 

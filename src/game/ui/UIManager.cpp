@@ -97,22 +97,22 @@ const char* ScreenStateName(ScreenState state) {
 }
 
 void UIManager::Load(ContentReader& r) {
-  r.Read("abilityCanvas", abilityCanvas);
-  r.Read("moduleCanvas", moduleCanvas);
-  r.Read("inventoryCanvas", inventoryCanvas);
-  r.Read("slotsCanvas", slotsCanvas);
-  r.Read("staticCanvas", staticCanvas);
-  r.Read("moneyCanvas", moneyCanvas);
-  r.Read("menuCanvas", menuCanvas);
-  r.Read("moduleSorter", moduleSorter);
+  r.Require("abilityCanvas", abilityCanvas);
+  r.Require("moduleCanvas", moduleCanvas);
+  r.Require("inventoryCanvas", inventoryCanvas);
+  r.Require("slotsCanvas", slotsCanvas);
+  r.Require("staticCanvas", staticCanvas);
+  r.Require("moneyCanvas", moneyCanvas);
+  r.Require("menuCanvas", menuCanvas);
+  r.Require("moduleSorter", moduleSorter);
   r.Read("upgradeManager", upgradeManager);
-  r.Read("start", start);
-  r.Read("upgrade", upgrade);
-  r.Read("restartTop", restartTop);
-  r.Read("restartBig", restartBig);
-  r.Read("infoPad", infoPad);
-  r.Read("enginePowerText", enginePowerText);
-  r.Read("weightText", weightText);
+  r.Require("start", start);
+  r.Require("upgrade", upgrade);
+  r.Require("restartTop", restartTop);
+  r.Require("restartBig", restartBig);
+  r.Require("infoPad", infoPad);
+  r.Require("enginePowerText", enginePowerText);
+  r.Require("weightText", weightText);
   r.Read("fadeTime", fadeTime);
 }
 
