@@ -16,6 +16,7 @@
 #include "game/tutorial/TutorialManager.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/ProgressBar.h"
+#include "game/ui/RewardRules.h"
 #include "game/ui/UIManager.h"
 #include "platform/Tween.h"
 
@@ -43,7 +44,6 @@ constexpr int kLastStage = 3;
 constexpr int kChooseTutorialLevel = 3;
 constexpr int kChooseTutorialStage = 3;
 constexpr int kBumperTutorialLevel = 2;
-constexpr size_t kLockedExtraRandomIndex = 2;  // the third random reward item
 
 TutorialManager* Tutorial() {
   return MainManager::Find(&MainManager::tutorialManager);
@@ -151,11 +151,9 @@ void RewardManager::OnDestroy() {
 }
 
 int RewardManager::MoneyOf(const Reward& reward, int level, int stage) const {
-  if (reward.money != Reward::kCurveMoney) return reward.money;
   const ProceduralManager* procedural = Procedural();
   const float curve = procedural ? procedural->moneyReward.Evaluate(static_cast<float>(level)) : 0;
-  constexpr int kPerCurveUnit = 10, kPerStage = 10;
-  return static_cast<int>(std::trunc(curve)) * kPerCurveUnit + stage * kPerStage;
+  return RewardRules::Money(reward, curve, stage);
 }
 
 void RewardManager::ShowFinishWindow(const Reward& reward) {
@@ -427,36 +425,18 @@ std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& rew
   std::vector<const InventoryItemSO*> choice = GetLockedRewardsList();
   const ProceduralManager* procedural = Procedural();
   if (!procedural) return choice;
-  if (choice.size() == 1) {
-    if (procedural->randomRewardItems.size() > kLockedExtraRandomIndex) {
-      if (const InventoryItemSO* extra =
-              ItemNamed(procedural->randomRewardItems[kLockedExtraRandomIndex])) {
-        choice.push_back(extra);
-      }
-    }
-    if (const InventoryItemSO* money = ItemNamed(procedural->moneyRewardItem))
-      choice.push_back(money);
-  } else if (choice.empty()) {
-    std::vector<std::string> random = procedural->randomRewardItems;
-    for (int draw = 0; draw < 2 && !random.empty(); ++draw) {
-      random.erase(random.begin() + Random::Range(0, static_cast<int>(random.size())));
-    }
-    choice = ItemsNamed(random);
-    if (const InventoryItemSO* money = ItemNamed(procedural->moneyRewardItem))
-      choice.push_back(money);
-  }
+  const std::vector<std::string> extras = RewardRules::LockedChoiceExtras(
+      choice.size(), procedural->randomRewardItems, procedural->moneyRewardItem,
+      [](int n) { return Random::Range(0, n); });
+  for (const InventoryItemSO* item : ItemsNamed(extras)) choice.push_back(item);
   return choice;
 }
 
 std::vector<const InventoryItemSO*> RewardManager::GetLockedRewardsList() const {
-  std::vector<const InventoryItemSO*> out;
   const InventoryManager* inventory = Inventory();
-  if (!inventory) return out;
-  for (const LockedWeapon& w : kLockedWeapons) {
-    if (Settings::HasKey(w.key)) continue;
-    if (const InventoryItemSO* item = inventory->GetItemByName(w.itemName)) out.push_back(item);
-  }
-  return out;
+  if (!inventory) return {};
+  return RewardRules::LockedRewards(inventory->itemsSO,
+                                    [](const char* key) { return Settings::HasKey(key); });
 }
 
 GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent) {
@@ -640,7 +620,7 @@ void RewardManager::CleanUp() {
 }
 
 void RewardManager::MarkUnlocked(std::string_view itemName) {
-  for (const LockedWeapon& w : kLockedWeapons) {
+  for (const RewardRules::LockedWeapon& w : RewardRules::kLockedWeapons) {
     if (itemName == w.itemName) StoredPrefs::SetBool(w.key, true);
   }
 }

@@ -21,19 +21,6 @@ struct InventoryItemSO;
 /// for Continue.
 class RewardManager : public Component {
  public:
-  /// One weapon of the locked-rewards choice and the key its pick stores.
-  struct LockedWeapon {
-    const char* itemName;
-    const char* key;
-  };
-  /// The weapons of the locked-rewards choice, in their order.
-  static constexpr LockedWeapon kLockedWeapons[] = {
-      {"Missile Launcher", "MissileUnlocked"},
-      {"Blaster", "BlasterUnlocked"},
-      {"Cannon", "CannonUnlocked"},
-      {"Jet Booster", "BoosterUnlocked"},
-      {"Shield Generator", "ShieldUnlocked"},
-  };
   /// How many bonus items of adItems have been handed out (never reset).
   static constexpr const char* kUnlockedItemKey = "UnlockedItem";
   /// A choice of cards not picked yet (int array: the window's money, then the card item ids);
