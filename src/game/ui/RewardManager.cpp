@@ -160,10 +160,12 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
   if (!levelManager) {
     if (MainManager* main = MainManager::Instance()) levelManager = main->levelManager;
   }
-  if (shown_) {
+  if (state_ != FinishWindowState::Idle) {
     // A second stage end before the player continued (only a debug finish does that): the
-    // first window ends at once, paying what it still owes.
+    // first window ends at once, paying what it still owes. A close asked of it is dropped
+    // with it, so it cannot close the new window when that one ends.
     StopSequence(showSequence_);
+    StopSequence(closeSequence_);
     BankReward();  // only when not yet paid; an unpicked choice stays pending for the next start
     CleanUp();
     Tweens::Kill(mainCanvasGroup.Get());
@@ -172,21 +174,17 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
   reward_ = reward;
   resumed_ = false;
   choice_.clear();
-  ended_ = false;
   currentMoneyReward = 0;
   shownMoney_ = 0;
   credited_ = false;
   lastCredited_ = 0;
-  continuing_ = false;
-  choosingReward = false;
-  itemADOffer = false;
   adOfferSuccess = false;
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
   showSequence_ = StartSequence(ShowSequence(reward));
 }
 
 void RewardManager::BankReward() {
-  if (!shown_ || credited_) return;
+  if (state_ == FinishWindowState::Idle || credited_) return;
   LevelManager* levels = levelManager.Get();
   currentMoneyReward =
       MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
@@ -213,7 +211,7 @@ Sequence RewardManager::ResumeSequence() {
   co_await WaitForSeconds(kFirstWait);
   const std::vector<int32_t> pending = StoredPrefs::GetIntArray(kPendingChoiceKey);
   InventoryManager* inventory = Inventory();
-  if (pending.size() < 2 || !inventory || shown_) co_return;
+  if (pending.size() < 2 || !inventory || state_ != FinishWindowState::Idle) co_return;
   std::vector<const InventoryItemSO*> choice;
   for (size_t i = 1; i < pending.size(); ++i) {
     if (const InventoryItemSO* item = inventory->GetItemSO(pending[i])) {
@@ -237,9 +235,6 @@ Sequence RewardManager::ResumeSequence() {
   currentMoneyReward = pending[0];
   lastCredited_ = pending[0];
   credited_ = true;
-  ended_ = false;
-  continuing_ = false;
-  itemADOffer = false;
   adOfferSuccess = false;
   SetShown(true);
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
@@ -309,13 +304,13 @@ Sequence RewardManager::WindowSteps(Reward reward) {
     tap->gameObject()->SetActive(true);
     StartPulse(tap);
   }
-  ended_ = true;
+  state_ = FinishWindowState::Ended;
 }
 
 Sequence RewardManager::ChoiceSteps(Reward reward) {
   // 5. The choice, built when the reward was banked.
   const std::vector<const InventoryItemSO*> choice = choice_;
-  choosingReward = true;
+  state_ = FinishWindowState::Choosing;
   if (TextLabel* caption = chooseRewardText.Get()) {
     caption->gameObject()->SetActive(true);
     Tweens::Fade(caption, 1.0f, kFadeTime);
@@ -335,8 +330,8 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
                              levels->currentStage == kChooseTutorialStage;
   TutorialManager* tutorial = tutorialStage ? Tutorial() : nullptr;
   if (tutorial) tutorial->StartTutorial(TutorType::ChooseReward);
-  if (choice.empty()) choosingReward = false;  // nothing to pick: the window goes on
-  co_await WaitUntil([this] { return !choosingReward; });
+  if (choice.empty()) EndWait(FinishWindowState::Choosing);  // nothing to pick: go on
+  co_await WaitUntil([this] { return state_ != FinishWindowState::Choosing; });
   tutorial = tutorialStage ? Tutorial() : nullptr;
   if (tutorial) tutorial->StopTutorial(TutorType::ChooseReward);
 
@@ -389,14 +384,14 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
     Settings::SetInt(kUnlockedItemKey, handedOut + 1);
     if (bonus) {
       if (AdManager* ads = Ads()) ads->TryShowItemOffer(*bonus);
-      itemADOffer = true;
+      state_ = FinishWindowState::ItemOffer;
       inventory = Inventory();
       if (inventory) {
         inventory->AddItem(bonus, 1, false);
         inventory->SaveInventory();
       }
       SetActive(noThanksADText.Get(), true);
-      co_await WaitUntil([this] { return !itemADOffer; });
+      co_await WaitUntil([this] { return state_ != FinishWindowState::ItemOffer; });
       inventory = Inventory();
       if (adOfferSuccess && inventory) {
         if (const InventoryItemSO* next = ItemNamed(bonus->nextLevelItem)) {
@@ -507,7 +502,15 @@ void RewardManager::ApplyPick(int picked) {
 
 void RewardManager::RewardPicked(int num) {
   rewardChosen = num;
-  choosingReward = false;
+  EndWait(FinishWindowState::Choosing);
+}
+
+void RewardManager::EndWait(FinishWindowState waiting) {
+  if (state_ == waiting) state_ = FinishWindowState::Dealing;
+}
+
+bool RewardManager::Closing() const {
+  return state_ == FinishWindowState::Closing || closeSequence_.IsRunning();
 }
 
 void RewardManager::SwitchToContinue() {
@@ -519,13 +522,13 @@ void RewardManager::SwitchToContinue() {
 }
 
 void RewardManager::ItemADProceed(bool adClicked) {
-  itemADOffer = false;
+  EndWait(FinishWindowState::ItemOffer);
   SetActive(noThanksADText.Get(), false);
   adOfferSuccess = adClicked;
 }
 
 void RewardManager::ContinueAD() {
-  itemADOffer = false;
+  EndWait(FinishWindowState::ItemOffer);
   adOfferSuccess = false;
   SetActive(noThanksADText.Get(), false);
   if (AdManager* ads = Ads()) ads->RewardedCancelItem();
@@ -534,16 +537,17 @@ void RewardManager::ContinueAD() {
 void RewardManager::Continue() {
   // One close per window: a second tap during the fade (or a call before the window was shown)
   // would raise OnContinue twice.
-  if (!shown_ || continuing_) return;
-  continuing_ = true;
+  if (state_ == FinishWindowState::Idle || Closing()) return;
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = false;
-  StartSequence(ContinueSequence());
+  closeSequence_ = StartSequence(ContinueSequence());
 }
 
 Sequence RewardManager::ContinueSequence() {
   // An offer taken early can show the continue control before the window has credited its
   // money; closing waits for that end so nothing the window owes is lost.
-  if (!ended_) co_await WaitUntil([this] { return ended_; });
+  if (state_ != FinishWindowState::Ended)
+    co_await WaitUntil([this] { return state_ == FinishWindowState::Ended; });
+  state_ = FinishWindowState::Closing;
   // 1.
   if (AdManager* ads = Ads()) ads->DisableADs();
   Tweens::Fade(mainCanvasGroup.Get(), 0.0f, kCloseFade);
@@ -581,7 +585,6 @@ Sequence RewardManager::ContinueSequence() {
   ShowProgressBar();
   CleanUp();
   SetShown(false);
-  continuing_ = false;
   resumed_ = false;
   // 5.
   if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
@@ -657,7 +660,7 @@ void RewardManager::ShowProgressBar() {
 }
 
 void RewardManager::SetShown(bool shown) {
-  shown_ = shown;
+  state_ = shown ? FinishWindowState::Dealing : FinishWindowState::Idle;
   if (UIManager* ui = Screens()) ui->SetFinishShown(shown);
 }
 
@@ -670,7 +673,7 @@ GameObject* RewardManager::ContinueControl() const {
 }
 
 nlohmann::json RewardManager::Dump() const {
-  if (!shown_) return nullptr;
+  if (state_ == FinishWindowState::Idle) return nullptr;
   nlohmann::json cards = nlohmann::json::array();
   nlohmann::json rects = nlohmann::json::array();  // window pixels: left, bottom, right, top
   for (size_t i = 0; i < itemsTemp.size() && i < cardItems_.size(); ++i) {
@@ -689,7 +692,7 @@ nlohmann::json RewardManager::Dump() const {
           {"money", shownMoney_},
           {"cards", cards},
           {"cardRects", rects},
-          {"choosing", choosingReward},
+          {"choosing", IsChoosing()},
           {"canContinue", IsWaitingForContinue() && ContinueControl() != nullptr}};
 }
 
