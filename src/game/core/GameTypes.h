@@ -1,4 +1,4 @@
-// The game's shared kinds: parts, mounts, classes, abilities, tutorial steps and ad rewards.
+// The game's shared kinds: parts, abilities, weapons, utilities, tutorial steps and ad rewards.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +15,8 @@ enum class PartType : int32_t {
   Utility = 5
 };
 
-/// Where a module may be placed; single bits combined into slot masks.
-enum class MountType : int32_t {
-  None = 0,
-  Middle = 1,
-  Side = 2,
-  Wheel = 4,
-  Front = 8,
-  Rear = 16,
-  Top = 32,
-  Core = 64,
-};
-
-/// The bit value of a mount type, for mask arithmetic.
-constexpr int32_t Bits(MountType t) {
-  return static_cast<int32_t>(t);
-}
-
-/// A module's class, which the upgrade offer maps to an offer kind.
-enum class ClassType : int32_t { None = 0, Attack = 1, Defense = 2, Speed = 3, Body = 4 };
+// Mount types and module classes (`MountType`, `ClassType`) belong to the garage, with their
+// content forms: garage/GarageTypes.h.
 
 /// What an ability button fires or triggers.
 enum class AbilityType : int32_t {
