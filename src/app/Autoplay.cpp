@@ -71,7 +71,7 @@ class AutoplayDriver : public Component {
     UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
     if (!finger.Idle()) return;
     const double now = Time::GameTimeExact();
-    if (window.choosingReward && !window.itemsTemp.empty()) {
+    if (window.IsChoosing() && !window.itemsTemp.empty()) {
       GameObject* first = window.itemsTemp.front().Get();
       if (first && pickAt_ < 0) pickAt_ = now + kPause;
       if (first && now >= pickAt_) {

@@ -202,6 +202,35 @@ TEST_F(BadContentTest, EveryContentFaultNamesTheFileAndTheReferringField) {
   }
 }
 
+TEST_F(BadContentTest, AMissingRequiredReferenceEndsTheStartNamingFileAndField) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* expected;  // a regular expression over stderr
+  };
+  // Each reference is one the game cannot work without: the pit stop the car docks at, the
+  // finish window's tint, the holder the car's modules are built under.
+  const Case cases[] = {
+      {"scenes/main.json", "\"checkPoint\": \"CheckPoint\"", "\"carBaseY\": 0",
+       R"(scenes/main\.json: [^\n]*missing field "checkPoint")"},
+      {"templates/ui/FinishWindow.json", "\"tint\": \"Tint\",", "",
+       R"(templates/ui/FinishWindow\.json: [^\n]*missing field "tint")"},
+      {"templates/car/Car.json", "\"moduleHolder\": \"ModuleHolder\",", "",
+       R"(templates/car/Car\.json: [^\n]*missing field "moduleHolder")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.from);
+    std::string content = EditedContent(c.file, c.from, c.to);
+    auto r = RunScrapline(
+        "--headless --frames 5 --content " + Quote(content) + " --data-dir " + Quote(data + "/d"),
+        kQuickTimeout);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("scrapline: bad content: "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.expected))) << r.err;
+  }
+}
+
 TEST_F(BadInputTest, ADataFolderThatCannotHoldTheSaveEndsTheRunWithExit1) {
   WriteFile("plainfile", "x");
   std::vector<std::string> folders = {

@@ -18,15 +18,15 @@ constexpr float kHandOverStep = 0.3f;
 }  // namespace
 
 void CameraManager::Load(ContentReader& r) {
-  r.Read("gameCam", gameCam);
-  r.Read("buildCam", buildCam);
+  r.Require("gameCam", gameCam);
+  r.Require("buildCam", buildCam);
   r.Read("rotationSpeed", rotationSpeed);
   r.Read("degreeMin", degreeMin);
   r.Read("degreeMax", degreeMax);
-  r.Read("brain", brain);
+  r.Require("brain", brain);
   r.Read("playBlending", playBlending);
   r.Read("finishBlending", finishBlending);
-  r.Read("followTarget", followTarget);
+  r.Require("followTarget", followTarget);
 }
 
 void CameraManager::Awake() {

@@ -5,6 +5,7 @@
 
 #include "game/car/CameraManager.h"
 #include "game/car/CarPart.h"
+#include "game/combat/Repulsor.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
 #include "game/ui/UIManager.h"
@@ -13,8 +14,6 @@
 namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(CarController);
-
-float (*CarController::hoverHeightOf)(GameObject&) = nullptr;
 
 namespace {
 constexpr float kDockDrag = 5.0f;
@@ -60,7 +59,7 @@ void CarController::Load(ContentReader& r) {
   r.Read("centerOfMassOfsset", centerOfMassOffset);
   r.Read("slowDeathTime", slowDeathTime);
   r.Read("slowDeathMinSpeed", slowDeathMinSpeed);
-  r.Read("moduleHolder", moduleHolder);
+  r.Require("moduleHolder", moduleHolder);
   r.Read("bodyBlockDeadFX", bodyBlockDeadFX);
   r.Read("gumBallFX", gumBallFX);
   r.Read("sparksFX", sparksFX);
@@ -179,7 +178,9 @@ void CarController::UpdateWheels() {
       Transform* base = go->transform()->ChildCount() > 0 ? go->transform()->GetChild(0) : nullptr;
       wheels.push_back(Wheel::Rolling(rb, radius, base));
     } else {
-      float h = hoverHeightOf ? hoverHeightOf(*go) : 0.0f;
+      // A hover wheel without its module component hovers at 0.
+      const Repulsor* repulsor = go->GetComponent<Repulsor>();
+      float h = repulsor ? repulsor->hoverHeight : 0.0f;
       wheels.push_back(Wheel::Hover(h, go->transform()));
     }
   }

@@ -51,10 +51,6 @@ class CarController : public Component {
   float slowDeathTimer = 0.0f;
   SequenceHandle slowCheckRoutine;
 
-  /// How a hover wheel object gives its hover height (the repulsor module installs this);
-  /// without it hover wheels hover at 0.
-  static float (*hoverHeightOf)(GameObject& hoverWheel);
-
   void Load(ContentReader& reader) override;
   void Awake() override;
   void OnDestroy() override;

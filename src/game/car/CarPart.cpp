@@ -3,6 +3,7 @@
 #include "game/car/CameraManager.h"
 #include "game/car/CarController.h"
 #include "game/car/Spring.h"
+#include "game/combat/AbilityManager.h"
 #include "game/core/MainManager.h"
 #include "game/garage/Module.h"
 #include "game/garage/Slot.h"
@@ -14,9 +15,6 @@
 namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(CarPart);
-
-void (*CarPart::onWeaponDestroyed)(CarPart&) = nullptr;
-void (*CarPart::onUtilityDestroyed)(CarPart&) = nullptr;
 
 namespace {
 constexpr float kDestroyShakeIntensity = 3.0f;
@@ -126,11 +124,13 @@ void CarPart::DestroyPart() {
       if (car) car->StartBlowUp();
       break;
     case PartType::Weapon:
-      if (onWeaponDestroyed) onWeaponDestroyed(*this);
+      if (AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager))
+        abilities->WeaponDestroyed(*this);
       gameObject()->SetActive(false);
       break;
     case PartType::Utility:
-      if (onUtilityDestroyed) onUtilityDestroyed(*this);
+      if (AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager))
+        abilities->UtilityDestroyed(*this);
       gameObject()->SetActive(false);
       break;
     case PartType::Engine:

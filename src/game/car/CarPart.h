@@ -4,22 +4,13 @@
 
 #include <vector>
 
+#include "game/core/GameTypes.h"
 #include "platform/Engine.h"
 
 namespace scrap {
 
 class CarController;
 class Slot;
-
-/// What kind of module a part is; the numbers are the content values.
-enum class PartType : int32_t {
-  Middle = 0,
-  Wheel = 1,
-  Engine = 2,
-  Core = 3,
-  Weapon = 4,
-  Utility = 5
-};
 
 /// On every module object under the car's module holder.
 class CarPart : public Component {
@@ -42,11 +33,6 @@ class CarPart : public Component {
   /// Pooled effect spawned where the part is destroyed.
   TemplateRef destructionEffectGO;
   Ref<CarController> carController;
-
-  /// How a destroyed weapon or utility tells the ability buttons (the ability manager installs
-  /// these); without them nothing is told.
-  static void (*onWeaponDestroyed)(CarPart& part);
-  static void (*onUtilityDestroyed)(CarPart& part);
 
   /// Debris copies go back to the pool this long after the destruction.
   static constexpr float kDebrisLifetime = 5.0f;

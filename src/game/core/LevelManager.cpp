@@ -54,8 +54,8 @@ void ClampSavedPlace(int& level, int& stage) {
 void LevelManager::Load(ContentReader& r) {
   r.Read("skyboxChangeTime", skyboxChangeTime);
   r.Read("carBaseY", carBaseY);
-  r.Read("checkPoint", checkPoint);
-  r.Read("levelTemplate", levelTemplate);
+  r.Require("checkPoint", checkPoint);
+  r.Require("levelTemplate", levelTemplate);
   r.Read("car", car);
 }
 

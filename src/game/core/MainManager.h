@@ -19,10 +19,11 @@ class MoneyManager;
 class RewardManager;
 class TutorialManager;
 class ProceduralManager;
-class PopupDamageManager;
+class AdManager;
 
 /// One per scene. Managers write themselves into their field of Instance() at creation; code
-/// reaches managers only through these fields. Its creation step runs before every other one.
+/// reaches another subsystem only through these fields and skips the call while the field is
+/// empty (that subsystem is absent). Its creation step runs before every other one.
 class MainManager : public Component {
  public:
   /// Runs before any other component's creation step among objects built together.
@@ -50,7 +51,7 @@ class MainManager : public Component {
   Ref<RewardManager> rewardManager;
   Ref<TutorialManager> tutorialManager;
   Ref<ProceduralManager> proceduralManager;
-  Ref<PopupDamageManager> popupManager;
+  Ref<AdManager> adManager;
 
   /// First-run values of the saved loadout and inventory, already in the int-array encoding. The
   /// content file sets them here or names a data file of the same fields in "firstRun".

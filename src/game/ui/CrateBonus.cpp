@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/ads/AdManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
@@ -11,13 +12,6 @@
 namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(CrateBonus);
-
-namespace {
-
-// AdManager.ShowRewardedCrate(coins_1, reward): the ad manager joins here when it is built.
-void ShowRewardedCrate(int) {}
-
-}  // namespace
 
 void CrateBonus::Load(ContentReader& r) {
   r.Read("rewardText", rewardText);
@@ -42,7 +36,8 @@ void CrateBonus::Start() {
 }
 
 void CrateBonus::OnPointerDown(const PointerEventData&) {
-  ShowRewardedCrate(reward);
+  if (AdManager* ads = MainManager::Find(&MainManager::adManager))
+    ads->ShowRewardedCrate(AdRewardType::coins_1, reward);
   Despawn();
 }
 

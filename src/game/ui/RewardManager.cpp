@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/ads/AdManager.h"
 #include "game/car/CarController.h"
 #include "game/core/EventManager.h"
 #include "game/core/LevelManager.h"
@@ -12,8 +13,10 @@
 #include "game/garage/InventoryItemSO.h"
 #include "game/garage/InventoryManager.h"
 #include "game/track/ProceduralManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/ProgressBar.h"
+#include "game/ui/RewardRules.h"
 #include "game/ui/UIManager.h"
 #include "platform/Tween.h"
 
@@ -41,41 +44,14 @@ constexpr int kLastStage = 3;
 constexpr int kChooseTutorialLevel = 3;
 constexpr int kChooseTutorialStage = 3;
 constexpr int kBumperTutorialLevel = 2;
-constexpr size_t kLockedExtraRandomIndex = 2;  // the third random reward item
 
-// Calls into the tutorial and the ad manager. Neither exists yet; each body becomes the call
-// named here when its part is built, and the window already calls them where it needs them.
-namespace waiting {
-/// TutorialManager.StartTutorial / StopTutorial of a named step.
-void StartTutorial(const char*) {}
-void StopTutorial(const char*) {}
-/// TutorialManager: the tutorial has been completed.
-bool TutorialCompleted() {
-  return true;
+TutorialManager* Tutorial() {
+  return MainManager::Find(&MainManager::tutorialManager);
 }
-/// AdManager.TryShowUpgradeOffer(false): true when the offer was shown.
-bool TryShowUpgradeOffer(bool) {
-  return false;
+
+AdManager* Ads() {
+  return MainManager::Find(&MainManager::adManager);
 }
-/// AdManager.TryShowMoneyOffer(currentMoneyReward).
-void TryShowMoneyOffer(int) {}
-/// AdManager.TryShowItemOffer(adItems[k]).
-void TryShowItemOffer(const InventoryItemSO&) {}
-/// AdManager.TryShowInterstitial().
-void TryShowInterstitial() {}
-/// AdManager.DisableADs(): the level-end offer widgets stop taking input.
-void DisableADs() {}
-/// AdManager.HideFinishAD(): hides the level-end upgrade and money widgets.
-void HideFinishAD() {}
-/// AdManager.RewardedCancelItem(): the player declined the bonus-item offer.
-void RewardedCancelItem() {}
-/// The upgrade step's first act is unlocking the upgrade menu; until the tutorial exists the
-/// menu unlocks where that step would start, so upgrades reach normal play.
-void UnlockUpgradesInPlaceOfTheUpgradeStep() {
-  UIManager* ui = MainManager::Find(&MainManager::uiManager);
-  if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
-}
-}  // namespace waiting
 
 InventoryManager* Inventory() {
   return MainManager::Find(&MainManager::inventoryManager);
@@ -122,21 +98,21 @@ T* ChildComponent(GameObject* card, int index) {
 }  // namespace
 
 void RewardManager::Load(ContentReader& r) {
-  r.Read("mainCanvasGroup", mainCanvasGroup);
-  r.Read("moneyGroup", moneyGroup);
-  r.Read("progressText", progressText);
-  r.Read("tapToContinueText", tapToContinueText);
-  r.Read("noThanksText", noThanksText);
-  r.Read("noThanksADText", noThanksADText);
-  r.Read("rewardMoneyText", rewardMoneyText);
-  r.Read("rewardText", rewardText);
-  r.Read("chooseRewardText", chooseRewardText);
-  r.Read("tint", tint);
-  r.Read("rewardHolder", rewardHolder);
-  r.Read("rewardChooseHolder", rewardChooseHolder);
-  r.Read("itemTemplate", itemTemplate);
-  r.Read("itemTemplatePressable", itemTemplatePressable);
-  r.Read("moneyRewardPressable", moneyRewardPressable);
+  r.Require("mainCanvasGroup", mainCanvasGroup);
+  r.Require("moneyGroup", moneyGroup);
+  r.Require("progressText", progressText);
+  r.Require("tapToContinueText", tapToContinueText);
+  r.Require("noThanksText", noThanksText);
+  r.Require("noThanksADText", noThanksADText);
+  r.Require("rewardMoneyText", rewardMoneyText);
+  r.Require("rewardText", rewardText);
+  r.Require("chooseRewardText", chooseRewardText);
+  r.Require("tint", tint);
+  r.Require("rewardHolder", rewardHolder);
+  r.Require("rewardChooseHolder", rewardChooseHolder);
+  r.Require("itemTemplate", itemTemplate);
+  r.Require("itemTemplatePressable", itemTemplatePressable);
+  r.Require("moneyRewardPressable", moneyRewardPressable);
   r.Read("adItems", adItems);
 }
 
@@ -175,21 +151,21 @@ void RewardManager::OnDestroy() {
 }
 
 int RewardManager::MoneyOf(const Reward& reward, int level, int stage) const {
-  if (reward.money != Reward::kCurveMoney) return reward.money;
   const ProceduralManager* procedural = Procedural();
   const float curve = procedural ? procedural->moneyReward.Evaluate(static_cast<float>(level)) : 0;
-  constexpr int kPerCurveUnit = 10, kPerStage = 10;
-  return static_cast<int>(std::trunc(curve)) * kPerCurveUnit + stage * kPerStage;
+  return RewardRules::Money(reward, curve, stage);
 }
 
 void RewardManager::ShowFinishWindow(const Reward& reward) {
   if (!levelManager) {
     if (MainManager* main = MainManager::Instance()) levelManager = main->levelManager;
   }
-  if (shown_) {
+  if (state_ != FinishWindowState::Idle) {
     // A second stage end before the player continued (only a debug finish does that): the
-    // first window ends at once, paying what it still owes.
+    // first window ends at once, paying what it still owes. A close asked of it is dropped
+    // with it, so it cannot close the new window when that one ends.
     StopSequence(showSequence_);
+    StopSequence(closeSequence_);
     BankReward();  // only when not yet paid; an unpicked choice stays pending for the next start
     CleanUp();
     Tweens::Kill(mainCanvasGroup.Get());
@@ -198,21 +174,17 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
   reward_ = reward;
   resumed_ = false;
   choice_.clear();
-  ended_ = false;
   currentMoneyReward = 0;
   shownMoney_ = 0;
   credited_ = false;
   lastCredited_ = 0;
-  continuing_ = false;
-  choosingReward = false;
-  itemADOffer = false;
   adOfferSuccess = false;
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
   showSequence_ = StartSequence(ShowSequence(reward));
 }
 
 void RewardManager::BankReward() {
-  if (!shown_ || credited_) return;
+  if (state_ == FinishWindowState::Idle || credited_) return;
   LevelManager* levels = levelManager.Get();
   currentMoneyReward =
       MoneyOf(reward_, levels ? levels->currentLevel : 0, levels ? levels->currentStage : 0);
@@ -239,7 +211,7 @@ Sequence RewardManager::ResumeSequence() {
   co_await WaitForSeconds(kFirstWait);
   const std::vector<int32_t> pending = StoredPrefs::GetIntArray(kPendingChoiceKey);
   InventoryManager* inventory = Inventory();
-  if (pending.size() < 2 || !inventory || shown_) co_return;
+  if (pending.size() < 2 || !inventory || state_ != FinishWindowState::Idle) co_return;
   std::vector<const InventoryItemSO*> choice;
   for (size_t i = 1; i < pending.size(); ++i) {
     if (const InventoryItemSO* item = inventory->GetItemSO(pending[i])) {
@@ -263,9 +235,6 @@ Sequence RewardManager::ResumeSequence() {
   currentMoneyReward = pending[0];
   lastCredited_ = pending[0];
   credited_ = true;
-  ended_ = false;
-  continuing_ = false;
-  itemADOffer = false;
   adOfferSuccess = false;
   SetShown(true);
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = true;
@@ -335,13 +304,13 @@ Sequence RewardManager::WindowSteps(Reward reward) {
     tap->gameObject()->SetActive(true);
     StartPulse(tap);
   }
-  ended_ = true;
+  state_ = FinishWindowState::Ended;
 }
 
 Sequence RewardManager::ChoiceSteps(Reward reward) {
   // 5. The choice, built when the reward was banked.
   const std::vector<const InventoryItemSO*> choice = choice_;
-  choosingReward = true;
+  state_ = FinishWindowState::Choosing;
   if (TextLabel* caption = chooseRewardText.Get()) {
     caption->gameObject()->SetActive(true);
     Tweens::Fade(caption, 1.0f, kFadeTime);
@@ -359,10 +328,12 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
   LevelManager* levels = levelManager.Get();
   const bool tutorialStage = levels && levels->currentLevel == kChooseTutorialLevel &&
                              levels->currentStage == kChooseTutorialStage;
-  if (tutorialStage) waiting::StartTutorial("ChooseReward");
-  if (choice.empty()) choosingReward = false;  // nothing to pick: the window goes on
-  co_await WaitUntil([this] { return !choosingReward; });
-  if (tutorialStage) waiting::StopTutorial("ChooseReward");
+  TutorialManager* tutorial = tutorialStage ? Tutorial() : nullptr;
+  if (tutorial) tutorial->StartTutorial(TutorType::ChooseReward);
+  if (choice.empty()) EndWait(FinishWindowState::Choosing);  // nothing to pick: go on
+  co_await WaitUntil([this] { return state_ != FinishWindowState::Choosing; });
+  tutorial = tutorialStage ? Tutorial() : nullptr;
+  if (tutorial) tutorial->StopTutorial(TutorType::ChooseReward);
 
   // 8. Offers, then the pick is applied.
   Offers(reward, true);
@@ -412,15 +383,15 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
     const InventoryItemSO* bonus = ItemNamed(adItems[static_cast<size_t>(handedOut)]);
     Settings::SetInt(kUnlockedItemKey, handedOut + 1);
     if (bonus) {
-      waiting::TryShowItemOffer(*bonus);
-      itemADOffer = true;
+      if (AdManager* ads = Ads()) ads->TryShowItemOffer(*bonus);
+      state_ = FinishWindowState::ItemOffer;
       inventory = Inventory();
       if (inventory) {
         inventory->AddItem(bonus, 1, false);
         inventory->SaveInventory();
       }
       SetActive(noThanksADText.Get(), true);
-      co_await WaitUntil([this] { return !itemADOffer; });
+      co_await WaitUntil([this] { return state_ != FinishWindowState::ItemOffer; });
       inventory = Inventory();
       if (adOfferSuccess && inventory) {
         if (const InventoryItemSO* next = ItemNamed(bonus->nextLevelItem)) {
@@ -438,8 +409,10 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
 }
 
 void RewardManager::Offers(const Reward& reward, bool upgradeAllowed) {
-  if (reward.bonusUpgradeAD && upgradeAllowed && waiting::TryShowUpgradeOffer(false)) return;
-  if (reward.bonusMoneyAD) waiting::TryShowMoneyOffer(currentMoneyReward);
+  AdManager* ads = Ads();
+  if (!ads) return;
+  if (reward.bonusUpgradeAD && upgradeAllowed && ads->TryShowUpgradeOffer(false)) return;
+  if (reward.bonusMoneyAD) ads->TryShowMoneyOffer(currentMoneyReward);
 }
 
 std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& reward) const {
@@ -447,36 +420,18 @@ std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& rew
   std::vector<const InventoryItemSO*> choice = GetLockedRewardsList();
   const ProceduralManager* procedural = Procedural();
   if (!procedural) return choice;
-  if (choice.size() == 1) {
-    if (procedural->randomRewardItems.size() > kLockedExtraRandomIndex) {
-      if (const InventoryItemSO* extra =
-              ItemNamed(procedural->randomRewardItems[kLockedExtraRandomIndex])) {
-        choice.push_back(extra);
-      }
-    }
-    if (const InventoryItemSO* money = ItemNamed(procedural->moneyRewardItem))
-      choice.push_back(money);
-  } else if (choice.empty()) {
-    std::vector<std::string> random = procedural->randomRewardItems;
-    for (int draw = 0; draw < 2 && !random.empty(); ++draw) {
-      random.erase(random.begin() + Random::Range(0, static_cast<int>(random.size())));
-    }
-    choice = ItemsNamed(random);
-    if (const InventoryItemSO* money = ItemNamed(procedural->moneyRewardItem))
-      choice.push_back(money);
-  }
+  const std::vector<std::string> extras = RewardRules::LockedChoiceExtras(
+      choice.size(), procedural->randomRewardItems, procedural->moneyRewardItem,
+      [](int n) { return Random::Range(0, n); });
+  for (const InventoryItemSO* item : ItemsNamed(extras)) choice.push_back(item);
   return choice;
 }
 
 std::vector<const InventoryItemSO*> RewardManager::GetLockedRewardsList() const {
-  std::vector<const InventoryItemSO*> out;
   const InventoryManager* inventory = Inventory();
-  if (!inventory) return out;
-  for (const LockedWeapon& w : kLockedWeapons) {
-    if (Settings::HasKey(w.key)) continue;
-    if (const InventoryItemSO* item = inventory->GetItemByName(w.itemName)) out.push_back(item);
-  }
-  return out;
+  if (!inventory) return {};
+  return RewardRules::LockedRewards(inventory->itemsSO,
+                                    [](const char* key) { return Settings::HasKey(key); });
 }
 
 GameObject* RewardManager::MakeCard(const TemplateRef& source, Transform* parent) {
@@ -547,7 +502,15 @@ void RewardManager::ApplyPick(int picked) {
 
 void RewardManager::RewardPicked(int num) {
   rewardChosen = num;
-  choosingReward = false;
+  EndWait(FinishWindowState::Choosing);
+}
+
+void RewardManager::EndWait(FinishWindowState waiting) {
+  if (state_ == waiting) state_ = FinishWindowState::Dealing;
+}
+
+bool RewardManager::Closing() const {
+  return state_ == FinishWindowState::Closing || closeSequence_.IsRunning();
 }
 
 void RewardManager::SwitchToContinue() {
@@ -559,50 +522,58 @@ void RewardManager::SwitchToContinue() {
 }
 
 void RewardManager::ItemADProceed(bool adClicked) {
-  itemADOffer = false;
+  EndWait(FinishWindowState::ItemOffer);
   SetActive(noThanksADText.Get(), false);
   adOfferSuccess = adClicked;
 }
 
 void RewardManager::ContinueAD() {
-  itemADOffer = false;
+  EndWait(FinishWindowState::ItemOffer);
   adOfferSuccess = false;
   SetActive(noThanksADText.Get(), false);
-  waiting::RewardedCancelItem();
+  if (AdManager* ads = Ads()) ads->RewardedCancelItem();
 }
 
 void RewardManager::Continue() {
   // One close per window: a second tap during the fade (or a call before the window was shown)
   // would raise OnContinue twice.
-  if (!shown_ || continuing_) return;
-  continuing_ = true;
+  if (state_ == FinishWindowState::Idle || Closing()) return;
   if (CanvasGroup* group = mainCanvasGroup.Get()) group->blocksRaycasts = false;
-  StartSequence(ContinueSequence());
+  closeSequence_ = StartSequence(ContinueSequence());
 }
 
 Sequence RewardManager::ContinueSequence() {
   // An offer taken early can show the continue control before the window has credited its
   // money; closing waits for that end so nothing the window owes is lost.
-  if (!ended_) co_await WaitUntil([this] { return ended_; });
+  if (state_ != FinishWindowState::Ended)
+    co_await WaitUntil([this] { return state_ == FinishWindowState::Ended; });
+  state_ = FinishWindowState::Closing;
   // 1.
-  waiting::DisableADs();
+  if (AdManager* ads = Ads()) ads->DisableADs();
   Tweens::Fade(mainCanvasGroup.Get(), 0.0f, kCloseFade);
   co_await WaitForSeconds(kCloseFade);
   // 2.
   SetActive(tint.Get(), false);
-  waiting::HideFinishAD();
+  if (AdManager* ads = Ads()) ads->HideFinishAD();
   // 3.
   LevelManager* levels = levelManager.Get();
-  if (!waiting::TutorialCompleted() && levels && levels->currentLevel == kBumperTutorialLevel) {
-    if (levels->currentStage == 1) waiting::StartTutorial("InstallBumper");
-    if (levels->currentStage == 2) waiting::StartTutorial("UpgradeItem");
+  TutorialManager* tutorial = Tutorial();
+  if (tutorial && !tutorial->TutorialCompleted() && levels &&
+      levels->currentLevel == kBumperTutorialLevel) {
+    if (levels->currentStage == 1) tutorial->StartTutorial(TutorType::InstallBumper);
+    if (levels->currentStage == 2) tutorial->StartTutorial(TutorType::UpgradeItem);
   }
-  if (levels && levels->currentLevel == kBumperTutorialLevel && levels->currentStage == 2)
-    waiting::UnlockUpgradesInPlaceOfTheUpgradeStep();
+  // The upgrade step's first act is unlocking the upgrade menu; without a tutorial the menu
+  // unlocks where that step would start, so upgrades reach normal play.
+  if (!tutorial && levels && levels->currentLevel == kBumperTutorialLevel &&
+      levels->currentStage == 2) {
+    UIManager* ui = MainManager::Find(&MainManager::uiManager);
+    if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
+  }
   InventoryManager* inventory = Inventory();
-  if (!StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
+  if (tutorial && !StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
       inventory->GetItemWithID(kMissileItemId)) {
-    waiting::StartTutorial("InstallMissile");
+    tutorial->StartTutorial(TutorType::InstallMissile);
   }
   // 4.
   MainManager* main = MainManager::Instance();
@@ -614,11 +585,10 @@ Sequence RewardManager::ContinueSequence() {
   ShowProgressBar();
   CleanUp();
   SetShown(false);
-  continuing_ = false;
   resumed_ = false;
   // 5.
   if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
-    waiting::TryShowInterstitial();
+    if (AdManager* ads = Ads()) ads->TryShowInterstitial();
   }
   // 6.
   EventManager::OnContinue.Raise();
@@ -653,7 +623,7 @@ void RewardManager::CleanUp() {
 }
 
 void RewardManager::MarkUnlocked(std::string_view itemName) {
-  for (const LockedWeapon& w : kLockedWeapons) {
+  for (const RewardRules::LockedWeapon& w : RewardRules::kLockedWeapons) {
     if (itemName == w.itemName) StoredPrefs::SetBool(w.key, true);
   }
 }
@@ -690,7 +660,7 @@ void RewardManager::ShowProgressBar() {
 }
 
 void RewardManager::SetShown(bool shown) {
-  shown_ = shown;
+  state_ = shown ? FinishWindowState::Dealing : FinishWindowState::Idle;
   if (UIManager* ui = Screens()) ui->SetFinishShown(shown);
 }
 
@@ -703,7 +673,7 @@ GameObject* RewardManager::ContinueControl() const {
 }
 
 nlohmann::json RewardManager::Dump() const {
-  if (!shown_) return nullptr;
+  if (state_ == FinishWindowState::Idle) return nullptr;
   nlohmann::json cards = nlohmann::json::array();
   nlohmann::json rects = nlohmann::json::array();  // window pixels: left, bottom, right, top
   for (size_t i = 0; i < itemsTemp.size() && i < cardItems_.size(); ++i) {
@@ -722,7 +692,7 @@ nlohmann::json RewardManager::Dump() const {
           {"money", shownMoney_},
           {"cards", cards},
           {"cardRects", rects},
-          {"choosing", choosingReward},
+          {"choosing", IsChoosing()},
           {"canContinue", IsWaitingForContinue() && ContinueControl() != nullptr}};
 }
 

@@ -15,25 +15,22 @@ namespace scrap {
 class LevelManager;
 struct InventoryItemSO;
 
+/// Where the finish window is: one step of its sequence at a time.
+enum class FinishWindowState {
+  Idle,       // not shown
+  Dealing,    // shown, its steps running
+  Choosing,   // the choice's cards are dealt or dealing, waiting for a pick
+  ItemOffer,  // waiting for the bonus-item offer to end
+  Ended,      // money credited, waiting for Continue
+  Closing,    // Continue taken: fading out, back to the garage
+};
+
 /// One per scene, on the finish window's canvas. Registers itself as MainManager's
 /// rewardManager before its first frame (at creation, so a stage end in the first frame finds
 /// it too). Idle until ShowFinishWindow; runs its sequence to the end of the window, then waits
 /// for Continue.
 class RewardManager : public Component {
  public:
-  /// One weapon of the locked-rewards choice and the key its pick stores.
-  struct LockedWeapon {
-    const char* itemName;
-    const char* key;
-  };
-  /// The weapons of the locked-rewards choice, in their order.
-  static constexpr LockedWeapon kLockedWeapons[] = {
-      {"Missile Launcher", "MissileUnlocked"},
-      {"Blaster", "BlasterUnlocked"},
-      {"Cannon", "CannonUnlocked"},
-      {"Jet Booster", "BoosterUnlocked"},
-      {"Shield Generator", "ShieldUnlocked"},
-  };
   /// How many bonus items of adItems have been handed out (never reset).
   static constexpr const char* kUnlockedItemKey = "UnlockedItem";
   /// A choice of cards not picked yet (int array: the window's money, then the card item ids);
@@ -61,8 +58,7 @@ class RewardManager : public Component {
   /// Every card of the current window, in order.
   std::vector<Ref<GameObject>> itemsTemp;
   int currentMoneyReward = 0;
-  bool choosingReward = false;
-  bool itemADOffer = false;
+  /// The bonus-item offer's outcome: the advertisement paid out.
   bool adOfferSuccess = false;
   int rewardChosen = 0;
 
@@ -100,9 +96,14 @@ class RewardManager : public Component {
   std::vector<const InventoryItemSO*> GetLockedRewardsList() const;
 
   /// The window is up: from ShowFinishWindow until Continue has put the garage back.
-  bool IsShown() const { return shown_; }
+  bool IsShown() const { return state_ != FinishWindowState::Idle; }
   /// The window has run to its end (money credited) and waits for Continue.
-  bool IsWaitingForContinue() const { return shown_ && ended_ && !continuing_; }
+  bool IsWaitingForContinue() const { return state_ == FinishWindowState::Ended && !Closing(); }
+  /// The choice waits for a pick (its cards may still be dealing).
+  bool IsChoosing() const { return state_ == FinishWindowState::Choosing; }
+  /// The bonus-item offer waits for its answer.
+  bool IsOfferingItem() const { return state_ == FinishWindowState::ItemOffer; }
+  FinishWindowState State() const { return state_; }
   /// The continue control on screen (the pulsing one or no-thanks), or null.
   GameObject* ContinueControl() const;
   /// Money credited by the last window that reached its end.
@@ -133,6 +134,10 @@ class RewardManager : public Component {
   void RestoreGarageScreen();
   void ShowProgressBar();
   void SetShown(bool shown);
+  // The wait named ends: the window goes on dealing. Nothing when it is not waiting there.
+  void EndWait(FinishWindowState waiting);
+  // Continue was taken: its close waits for the window's end or is under way.
+  bool Closing() const;
   nlohmann::json Dump() const;
 
   Reward reward_;                                  // the record of the window on screen
@@ -140,11 +145,11 @@ class RewardManager : public Component {
   std::vector<const InventoryItemSO*> cardItems_;  // the definition of each card of itemsTemp
   Ref<GameObject> lastCard_;  // the card being dealt joins itemsTemp only after its wait
   SequenceHandle showSequence_;
-  bool shown_ = false;
-  bool ended_ = false;
-  bool credited_ = false;  // the window's reward is in the balance and the inventory
+  SequenceHandle closeSequence_;
+  FinishWindowState state_ = FinishWindowState::Idle;
+  // Facts of the window on screen, apart from where it is:
+  bool credited_ = false;  // its reward is in the balance and the inventory
   bool resumed_ = false;   // a choice left open by the last session, over the garage
-  bool continuing_ = false;
   int lastCredited_ = 0;
   int shownMoney_ = 0;
   int dumpHook_ = 0;

@@ -1,10 +1,12 @@
 #include "game/ui/UIManager.h"
 
+#include "game/ads/AdManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/ModuleSorter.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/ButtonCustom.h"
 #include "game/ui/ProgressBar.h"
 #include "platform/Tween.h"
@@ -24,6 +26,14 @@ constexpr float kPlayCanvasDelay = 0.5f;
 constexpr float kDeathFadeTime = 0.5f;
 constexpr int kUpgradeOfferFrom = 4;  // "CurrentLevelContinuous" above 3
 constexpr int kInterstitialFrom = 8;  // above 7
+
+TutorialManager* Tutorial() {
+  return MainManager::Find(&MainManager::tutorialManager);
+}
+
+AdManager* Ads() {
+  return MainManager::Find(&MainManager::adManager);
+}
 
 void SetAlpha(CanvasGroup* group, float alpha) {
   if (group) group->alpha = alpha;
@@ -87,22 +97,22 @@ const char* ScreenStateName(ScreenState state) {
 }
 
 void UIManager::Load(ContentReader& r) {
-  r.Read("abilityCanvas", abilityCanvas);
-  r.Read("moduleCanvas", moduleCanvas);
-  r.Read("inventoryCanvas", inventoryCanvas);
-  r.Read("slotsCanvas", slotsCanvas);
-  r.Read("staticCanvas", staticCanvas);
-  r.Read("moneyCanvas", moneyCanvas);
-  r.Read("menuCanvas", menuCanvas);
-  r.Read("moduleSorter", moduleSorter);
+  r.Require("abilityCanvas", abilityCanvas);
+  r.Require("moduleCanvas", moduleCanvas);
+  r.Require("inventoryCanvas", inventoryCanvas);
+  r.Require("slotsCanvas", slotsCanvas);
+  r.Require("staticCanvas", staticCanvas);
+  r.Require("moneyCanvas", moneyCanvas);
+  r.Require("menuCanvas", menuCanvas);
+  r.Require("moduleSorter", moduleSorter);
   r.Read("upgradeManager", upgradeManager);
-  r.Read("start", start);
-  r.Read("upgrade", upgrade);
-  r.Read("restartTop", restartTop);
-  r.Read("restartBig", restartBig);
-  r.Read("infoPad", infoPad);
-  r.Read("enginePowerText", enginePowerText);
-  r.Read("weightText", weightText);
+  r.Require("start", start);
+  r.Require("upgrade", upgrade);
+  r.Require("restartTop", restartTop);
+  r.Require("restartBig", restartBig);
+  r.Require("infoPad", infoPad);
+  r.Require("enginePowerText", enginePowerText);
+  r.Require("weightText", weightText);
   r.Read("fadeTime", fadeTime);
 }
 
@@ -190,7 +200,7 @@ Sequence UIManager::PrepareSequence() {
       MainManager::Instance() ? MainManager::Instance()->levelManager.Get() : nullptr;
   const bool firstStage = level && level->currentLevel == 1 && level->currentStage == 1;
   if (firstStage && firstStartWaitsForTutorial) {
-    if (seams.startTutorial) seams.startTutorial(ScreenSeams::kInstallEngine);
+    if (TutorialManager* tutorial = Tutorial()) tutorial->StartTutorial(TutorType::InstallEngine);
     co_return;
   }
   ShowStartButton();
@@ -199,17 +209,18 @@ Sequence UIManager::PrepareSequence() {
     bar->SetupLevelBar();
     bar->ShowBar();
   }
-  if (LevelContinuous() >= kUpgradeOfferFrom && seams.tryShowUpgradeOffer) {
-    seams.tryShowUpgradeOffer(true);
+  if (AdManager* ads = Ads(); ads && LevelContinuous() >= kUpgradeOfferFrom) {
+    ads->TryShowUpgradeOffer(true);
   }
 }
 
 void UIManager::StartLevelUI() {
-  if (seams.stopTutorial) seams.stopTutorial(ScreenSeams::kAllSteps);
+  TutorialManager* tutorial = Tutorial();
+  if (tutorial) tutorial->StopTutorial(TutorType::All);
   if (const MainManager* main = MainManager::Instance()) {
     if (const LevelManager* level = main->levelManager.Get();
-        level && level->currentLevel == 2 && level->currentStage == 2 && seams.startTutorial) {
-      seams.startTutorial(ScreenSeams::kTapToUse);
+        level && level->currentLevel == 2 && level->currentStage == 2 && tutorial) {
+      tutorial->StartTutorial(TutorType::TapToUse);
     }
   }
   FadeOutAndDeactivate(moduleCanvas.Get(), fadeTime);
@@ -219,8 +230,8 @@ void UIManager::StartLevelUI() {
   HideStartButton();
   HideUpgradeMenu();
   HideInfoPanel();
-  if (LevelContinuous() >= kInterstitialFrom && seams.tryShowInterstitial) {
-    seams.tryShowInterstitial();
+  if (AdManager* ads = Ads(); ads && LevelContinuous() >= kInterstitialFrom) {
+    ads->TryShowInterstitial();
   }
   screen_ = ScreenState::Play;
   StopPlayCanvasesIn();
@@ -295,10 +306,10 @@ void UIManager::RestartLevelUI() {
     // keep taking the garage's touches.
     ability->blocksRaycasts = false;
   }
-  if (seams.tutorialActive && seams.tutorialActive()) return;
+  if (const TutorialManager* tutorial = Tutorial(); tutorial && tutorial->TutorialActive()) return;
   ShowStartButton();
-  if (LevelContinuous() >= kUpgradeOfferFrom && seams.tryShowUpgradeOffer) {
-    seams.tryShowUpgradeOffer(true);
+  if (AdManager* ads = Ads(); ads && LevelContinuous() >= kUpgradeOfferFrom) {
+    ads->TryShowUpgradeOffer(true);
   }
 }
 

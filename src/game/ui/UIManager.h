@@ -2,7 +2,6 @@
 // the game events, and drives the start button, upgrade menu, info panel and slot grid.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/Engine.h"
@@ -17,22 +16,6 @@ class ModuleSorter;
 enum class ScreenState { Garage, Play, Ended, Finish };
 /// "garage", "play", "ended" or "finish".
 const char* ScreenStateName(ScreenState state);
-
-/// Calls from the screens into the tutorial and the ads. Those parts wire themselves in here
-/// when they exist; an empty entry does nothing (tutorialActive: none is active).
-struct ScreenSeams {
-  /// Tutorial step numbers as the tutorial counts them.
-  static constexpr int kInstallEngine = 0;
-  static constexpr int kTapToUse = 3;
-  static constexpr int kAllSteps = 6;
-
-  std::function<void(int step)> startTutorial;
-  std::function<void(int step)> stopTutorial;
-  std::function<bool()> tutorialActive;
-  /// The garage upgrade offer (argument: shown from the garage).
-  std::function<void(bool garage)> tryShowUpgradeOffer;
-  std::function<void()> tryShowInterstitial;
-};
 
 /// One per scene; registers itself as MainManager's uiManager at creation.
 class UIManager : public Component {
@@ -65,7 +48,6 @@ class UIManager : public Component {
   /// while there is no tutorial, so the start button shows there too; the tutorial switches
   /// it on at its creation.
   bool firstStartWaitsForTutorial = false;
-  ScreenSeams seams;
 
   void Load(ContentReader& reader) override;
   void Awake() override;

@@ -4,6 +4,7 @@
 
 #include "CarFixture.h"
 #include "game/car/Spring.h"
+#include "game/combat/Repulsor.h"
 
 using namespace scrap;
 using namespace scrap::test;
@@ -240,10 +241,6 @@ TEST_F(CarDriveTest, DockingStatesAndResetCar) {
 
 namespace {
 
-float HalfMetre(GameObject&) {
-  return 0.5f;
-}
-
 // Hover pads push the body only over ground within their height, and bring the body's
 // alignment step in; without them a tilted car gets no correction.
 TEST(CarHoverTest, HoverPadsPushOverGroundAndAlignTheBody) {
@@ -259,12 +256,11 @@ TEST(CarHoverTest, HoverPadsPushOverGroundAndAlignTheBody) {
   f.Step();
   EXPECT_EQ(f.controller->hoversCount, 0);
 
-  CarController::hoverHeightOf = &HalfMetre;
   GameObject* pad = f.scene.CreateObject("Pad", f.controller->moduleHolder.Get());
   pad->SetTag("Wheel");
+  pad->AddComponent<Repulsor>()->hoverHeight = 0.5f;
   pad->transform()->SetLocalPosition({0, 0, 2.25f});
   f.controller->UpdateWheels();
-  CarController::hoverHeightOf = nullptr;
   ASSERT_EQ(f.controller->wheels.size(), 3u);
   const Wheel& hover = f.controller->wheels.back();
   EXPECT_TRUE(hover.isHover);

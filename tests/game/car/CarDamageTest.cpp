@@ -5,6 +5,8 @@
 #include "CarFixture.h"
 #include "game/car/CameraManager.h"
 #include "game/car/Smoke.h"
+#include "game/combat/AbilityManager.h"
+#include "game/core/MainManager.h"
 #include "platform/Pool.h"
 #include "platform/VirtualCamera.h"
 
@@ -17,11 +19,6 @@ namespace {
 // Engine_2 on 27) settled on the road, with a counter on OnPlayerDead.
 class CarDamageTest : public DeathCountingCarTest {
  protected:
-  void TearDown() override {
-    DeathCountingCarTest::TearDown();
-    CarPart::onWeaponDestroyed = nullptr;
-    CarPart::onUtilityDestroyed = nullptr;
-  }
   void Build(bool engines = true) {
     BuildCar(engines);
     Step(25);
@@ -171,12 +168,12 @@ TEST_F(CarDamageTest, TheClosestPartIsTheNearestStillOnTheCarAndTheEarlierOneOnA
 
 int weaponsDestroyed = 0;
 int utilitiesDestroyed = 0;
-void CountWeapon(CarPart&) {
-  ++weaponsDestroyed;
-}
-void CountUtility(CarPart&) {
-  ++utilitiesDestroyed;
-}
+// Stands in for the ability buttons: counts the destroyed weapons and utilities it is told of.
+class CountingAbilities : public AbilityManager {
+ public:
+  void WeaponDestroyed(CarPart&) override { ++weaponsDestroyed; }
+  void UtilityDestroyed(CarPart&) override { ++utilitiesDestroyed; }
+};
 
 TEST_F(CarDamageTest, ABodyBlockTakesItsSideModuleTheDoubledNeighbourAndThePartAboveAlong) {
   BuildCar(true);
@@ -186,8 +183,9 @@ TEST_F(CarDamageTest, ABodyBlockTakesItsSideModuleTheDoubledNeighbourAndThePartA
   InstallPart("SingleSide", "Utility", MountType::Side, 12);  // not double-slotted
   Step(25);
   weaponsDestroyed = utilitiesDestroyed = 0;
-  CarPart::onWeaponDestroyed = &CountWeapon;
-  CarPart::onUtilityDestroyed = &CountUtility;
+  GameObject* registry = scene.CreateObject("Registry");
+  registry->AddComponent<MainManager>();
+  registry->AddComponent<CountingAbilities>();
   const size_t before = controller->parts.size();
 
   CarPart* block = PartAt(13);

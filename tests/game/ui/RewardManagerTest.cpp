@@ -82,7 +82,7 @@ class FinishWorld {
   // Frames until the window waits for a pick with every card dealt, or for Continue (20 s at most).
   void RunWindow() {
     for (int i = 0; i < 1200 && !Window().IsWaitingForContinue(); ++i) {
-      if (Window().choosingReward && Cards().size() == dealt) return;
+      if (Window().IsChoosing() && Cards().size() == dealt) return;
       scene.Tick(kFrame);
     }
   }
@@ -323,7 +323,7 @@ TEST_F(RewardManagerTest, BonusItemDeclinedKeptWatchedUpgradedAndNoneWhenAllHand
   // Declined: the plain bonus item stays.
   w.Finish(r);
   w.Seconds(4);
-  ASSERT_TRUE(w.Window().itemADOffer);
+  ASSERT_TRUE(w.Window().IsOfferingItem());
   EXPECT_TRUE(w.Shown("NoThanksAD"));
   EXPECT_EQ(Settings::GetInt("UnlockedItem"), 1);
   w.Tap(w.Object("NoThanksAD"));
@@ -335,7 +335,7 @@ TEST_F(RewardManagerTest, BonusItemDeclinedKeptWatchedUpgradedAndNoneWhenAllHand
   // Watched: the bonus item is replaced by its next level.
   w.Finish(r);
   w.Seconds(4);
-  ASSERT_TRUE(w.Window().itemADOffer);
+  ASSERT_TRUE(w.Window().IsOfferingItem());
   w.Window().ItemADProceed(true);
   w.RunWindow();
   EXPECT_EQ(w.Count("Wheel_1"), wheels + 1);
@@ -345,7 +345,7 @@ TEST_F(RewardManagerTest, BonusItemDeclinedKeptWatchedUpgradedAndNoneWhenAllHand
   // Both handed out: no offer even with the flag, and the window runs to its end.
   w.Finish(r);
   w.Seconds(4);
-  EXPECT_FALSE(w.Window().itemADOffer);
+  EXPECT_FALSE(w.Window().IsOfferingItem());
   EXPECT_FALSE(w.Shown("NoThanksAD"));
   w.RunWindow();
   EXPECT_TRUE(w.Window().IsWaitingForContinue());
@@ -521,6 +521,24 @@ TEST_F(RewardManagerTest, ASecondStageEndDuringAWindowPaysTheFirstAndShowsTheSec
 }  // namespace
 
 namespace {
+
+TEST_F(RewardManagerTest, AContinueAskedOfAWindowCutShortDoesNotCloseTheNextOne) {
+  FinishWorld w(library, Fresh(), 1, 1);
+  Reward first, second;
+  first.money = 30;
+  second.money = 12;
+  w.Finish(first);
+  w.Seconds(1.5f);
+  w.Window().Continue();  // asked before the end: the close waits for it
+  w.Finish(second);       // a debug finish cuts the first window short
+  w.RunWindow();
+  w.Seconds(1);
+  EXPECT_TRUE(w.Window().IsWaitingForContinue()) << "the second window waits for its own tap";
+  EXPECT_EQ(w.continued->count, 0);
+  w.TapContinue();
+  EXPECT_FALSE(w.Window().IsShown());
+  EXPECT_EQ(w.continued->count, 1);
+}
 
 TEST_F(RewardManagerTest, ContinuingIntoLevelTwoStageTwoUnlocksTheUpgradeMenu) {
   struct Case {

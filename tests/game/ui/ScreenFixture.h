@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/AdManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
@@ -14,6 +15,7 @@
 #include "game/core/PitStop.h"
 #include "game/core/StageController.h"
 #include "game/core/StoredPrefs.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/ButtonCustom.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UIManager.h"
@@ -32,6 +34,24 @@ class ScreenFixture : public ::testing::Test {
     bool upgradesUnlocked = false;
     int levelContinuous = 0;
     bool tutorialHoldsFirstStart = false;
+  };
+
+  // Stand in for the tutorial and the ads: record what the screens ask of them.
+  class RecordingTutorial : public TutorialManager {
+   public:
+    ScreenFixture* fixture = nullptr;
+    void StartTutorial(TutorType step) override { fixture->tutorialSteps.push_back(step); }
+    void StopTutorial(TutorType step) override { fixture->stoppedSteps.push_back(step); }
+    bool TutorialActive() const override { return fixture->tutorialActive; }
+  };
+  class RecordingAds : public AdManager {
+   public:
+    ScreenFixture* fixture = nullptr;
+    bool TryShowUpgradeOffer(bool) override {
+      ++fixture->upgradeOffers;
+      return false;
+    }
+    void TryShowInterstitial() override { ++fixture->interstitials; }
   };
 
   ScreenFixture() {
@@ -114,11 +134,8 @@ class ScreenFixture : public ::testing::Test {
     manager->enginePowerText = enginePower;
     manager->weightText = weight;
     manager->firstStartWaitsForTutorial = s.tutorialHoldsFirstStart;
-    manager->seams.startTutorial = [this](int step) { tutorialSteps.push_back(step); };
-    manager->seams.stopTutorial = [this](int step) { stoppedSteps.push_back(step); };
-    manager->seams.tutorialActive = [this] { return tutorialActive; };
-    manager->seams.tryShowUpgradeOffer = [this](bool) { ++upgradeOffers; };
-    manager->seams.tryShowInterstitial = [this] { ++interstitials; };
+    root->AddComponent<RecordingTutorial>()->fixture = this;
+    root->AddComponent<RecordingAds>()->fixture = this;
     scene.Activate(root);
   }
 
@@ -152,7 +169,7 @@ class ScreenFixture : public ::testing::Test {
   ButtonCustom* startControl;
   TextLabel *enginePower, *weight, *levelText;
   Image* fill;
-  std::vector<int> tutorialSteps, stoppedSteps;
+  std::vector<TutorType> tutorialSteps, stoppedSteps;
   bool tutorialActive = false;
   int upgradeOffers = 0;
   int interstitials = 0;

@@ -42,7 +42,7 @@ TEST_F(UIManagerTest, FirstStageHandsOverToTheTutorialStepWhenItHoldsTheStart) {
   EXPECT_TRUE(tutorialSteps.empty()) << "not before 2 s";
   Seconds(0.1f);
   ASSERT_EQ(tutorialSteps.size(), 1u);
-  EXPECT_EQ(tutorialSteps[0], ScreenSeams::kInstallEngine);
+  EXPECT_EQ(tutorialSteps[0], TutorType::InstallEngine);
   Seconds(1.0f);
   EXPECT_FALSE(start->gameObject()->ActiveSelf());
   EXPECT_EQ(barGroup->alpha, 0.0f);
@@ -253,7 +253,7 @@ TEST_F(UIManagerTest, BackToTheGarageDuringATutorialStepOffersNothingAndHoldsThe
   Build({.levelContinuous = 10});
   SettleGarage();
   EventManager::OnLevelStart.Raise();
-  EXPECT_EQ(stoppedSteps, std::vector<int>{ScreenSeams::kAllSteps});
+  EXPECT_EQ(stoppedSteps, std::vector<TutorType>{TutorType::All});
   Seconds(0.6f);
   tutorialActive = true;
   upgradeOffers = 0;
@@ -268,7 +268,7 @@ TEST_F(UIManagerTest, TapToUseStepStartsAtLevelTwoStageTwo) {
   Build({.level = 2, .stage = 2});
   SettleGarage();
   EventManager::OnLevelStart.Raise();
-  EXPECT_EQ(tutorialSteps, std::vector<int>{ScreenSeams::kTapToUse});
+  EXPECT_EQ(tutorialSteps, std::vector<TutorType>{TutorType::TapToUse});
 }
 
 TEST_F(UIManagerTest, HandlersLeaveWhenDisabledAndComeBackWhenEnabled) {
