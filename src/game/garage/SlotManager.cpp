@@ -1,6 +1,7 @@
 #include "game/garage/SlotManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "game/core/MainManager.h"
 #include "game/core/SaveManager.h"

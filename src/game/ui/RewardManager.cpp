@@ -1,6 +1,7 @@
 #include "game/ui/RewardManager.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "game/car/CarController.h"
 #include "game/core/EventManager.h"
