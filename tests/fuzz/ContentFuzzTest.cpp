@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "fuzz/Mutator.h"
 #include "game/garage/ItemTable.h"

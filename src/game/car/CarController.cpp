@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "game/car/CameraManager.h"
 #include "game/car/CarPart.h"

@@ -1,6 +1,7 @@
 #include "game/core/LevelManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "game/car/CameraManager.h"

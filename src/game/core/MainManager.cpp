@@ -1,5 +1,7 @@
 #include "game/core/MainManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/SaveManager.h"
 #include "game/garage/SlotManager.h"
 

@@ -1,5 +1,6 @@
 #include "game/garage/GarageTypes.h"
 
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace scrap {

@@ -1,6 +1,7 @@
 #include "game/garage/InventoryManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"

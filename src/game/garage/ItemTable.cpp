@@ -1,5 +1,6 @@
 #include "game/garage/ItemTable.h"
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/UI.h"

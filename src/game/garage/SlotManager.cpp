@@ -1,6 +1,7 @@
 #include "game/garage/SlotManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "game/core/MainManager.h"

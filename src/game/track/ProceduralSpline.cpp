@@ -1,6 +1,7 @@
 #include "game/track/ProceduralSpline.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/Pool.h"
 #include "platform/Text.h"

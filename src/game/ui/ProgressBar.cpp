@@ -1,6 +1,7 @@
 #include "game/ui/ProgressBar.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "game/core/EventManager.h"

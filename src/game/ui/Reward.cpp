@@ -1,5 +1,6 @@
 #include "game/ui/Reward.h"
 
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace scrap {

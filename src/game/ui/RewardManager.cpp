@@ -1,6 +1,7 @@
 #include "game/ui/RewardManager.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "game/ads/AdManager.h"
 #include "game/car/CarController.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/engine/ContentError.h"
@@ -206,15 +207,20 @@ const Template& ContentLibrary::AddTemplate(std::string path, nlohmann::json jso
 
 const nlohmann::json& ContentLibrary::GetData(std::string_view path) {
   auto it = data_.find(path);
-  if (it != data_.end()) return it->second;
-  auto [pos, inserted] = data_.emplace(std::string(path), ReadJson(path));
-  return pos->second;
+  if (it != data_.end()) return *it->second;
+  auto [pos, inserted] =
+      data_.emplace(std::string(path), std::make_unique<nlohmann::json>(ReadJson(path)));
+  return *pos->second;
 }
 
 const nlohmann::json& ContentLibrary::AddData(std::string path, nlohmann::json json) {
-  nlohmann::json& slot = data_[path];
-  slot = std::move(json);
-  return slot;
+  std::unique_ptr<nlohmann::json>& slot = data_[path];
+  if (slot) {
+    *slot = std::move(json);  // a reference handed out before reads the new value
+  } else {
+    slot = std::make_unique<nlohmann::json>(std::move(json));
+  }
+  return *slot;
 }
 
 void ContentLibrary::ValidateAll(Scene& scene) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +51,8 @@ class ContentLibrary {
   nlohmann::json ReadJson(std::string_view path);
   std::filesystem::path root_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
-  std::map<std::string, nlohmann::json, std::less<>> data_;
+  // By pointer: the header needs no JSON library, and a value handed out stays where it is.
+  std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> data_;
   std::vector<std::string> loading_;
   ContentLibrary* previous_;
 };

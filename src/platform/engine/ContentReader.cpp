@@ -1,8 +1,10 @@
 #include "platform/engine/ContentReader.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/ContentLibrary.h"
+#include "platform/engine/JsonNumber.h"
 
 namespace scrap {
 
@@ -14,6 +16,37 @@ const nlohmann::json* ContentReader::Take(std::string_view field) {
   if (it == fields_.end()) return nullptr;
   read_.emplace(field);
   return &*it;
+}
+
+bool ContentReader::Has(std::string_view field) const {
+  return fields_.contains(field);
+}
+
+bool ContentReader::ReadEnumIndex(std::string_view field, int& index,
+                                  std::initializer_list<std::string_view> names) {
+  const nlohmann::json* v = Take(field);
+  if (!v) return false;
+  std::string saved = current_;
+  current_ = where_ + "/" + std::string(field);
+  int i = 0;
+  for (auto n : names) {
+    if (v->is_string() && v->get<std::string>() == n) {
+      index = i;
+      current_ = saved;
+      return true;
+    }
+    ++i;
+  }
+  int number = -1;
+  if (v->is_number_integer() && FitNumber(*v, number) && number >= 0 &&
+      static_cast<size_t>(number) < names.size()) {
+    index = number;
+  } else {
+    Fail("expected one of the names of this enumeration or its number (0 to " +
+         std::to_string(names.size() - 1) + ")");
+  }
+  current_ = saved;
+  return true;
 }
 
 void ContentReader::Fail(const std::string& reason) const {
@@ -44,6 +77,124 @@ const Template* LoadTemplateForReader(ContentReader& reader, const std::string& 
   } catch (const ContentError& e) {
     reader.Fail("template \"" + path + "\": " + e.what());
   }
+}
+
+namespace content_detail {
+
+int64_t ParseSigned(ContentReader& r, const nlohmann::json& v, int64_t min, int64_t max) {
+  if (!v.is_number_integer()) r.Fail("expected an integer");
+  bool fits = false;
+  int64_t value = 0;
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    fits = u <= static_cast<uint64_t>(max);
+    value = static_cast<int64_t>(u);
+  } else {
+    value = v.get<int64_t>();
+    fits = value >= min && value <= max;
+  }
+  if (!fits)
+    r.Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  return value;
+}
+
+uint64_t ParseUnsigned(ContentReader& r, const nlohmann::json& v, uint64_t max) {
+  if (!v.is_number_integer()) r.Fail("expected an integer");
+  bool fits = false;
+  uint64_t value = 0;
+  if (v.is_number_unsigned()) {
+    value = v.get<uint64_t>();
+    fits = value <= max;
+  } else {
+    auto i = v.get<int64_t>();
+    fits = i >= 0 && static_cast<uint64_t>(i) <= max;
+    value = static_cast<uint64_t>(i);
+  }
+  if (!fits) r.Fail("expected an integer from 0 to " + std::to_string(max));
+  return value;
+}
+
+double ParseNumber(ContentReader& r, const nlohmann::json& v, double max) {
+  if (!v.is_number()) r.Fail("expected a number");
+  auto d = v.get<double>();
+  if (!(std::fabs(d) <= max)) r.Fail("the number is too large");
+  return d;
+}
+
+size_t ArraySize(ContentReader& r, const nlohmann::json& v) {
+  if (!v.is_array()) r.Fail("expected an array");
+  return v.size();
+}
+
+const nlohmann::json& ArrayElement(const nlohmann::json& v, size_t index) {
+  return v[index];
+}
+
+bool ParsePath(ContentReader& r, const nlohmann::json& v, std::string& path) {
+  if (v.is_null()) return false;
+  if (!v.is_string()) r.Fail("expected the path of an object in this file");
+  path = v.get<std::string>();
+  return true;
+}
+
+}  // namespace content_detail
+
+void ContentValue<bool>::Parse(ContentReader& r, const nlohmann::json& v, bool& out) {
+  if (!v.is_boolean()) r.Fail("expected true or false");
+  out = v.get<bool>();
+}
+
+void ContentValue<std::string>::Parse(ContentReader& r, const nlohmann::json& v, std::string& out) {
+  if (!v.is_string()) r.Fail("expected a string");
+  out = v.get<std::string>();
+}
+
+namespace {
+template <int N>
+void ParseFloats(ContentReader& r, const nlohmann::json& v, float* out) {
+  if (!v.is_array() || v.size() != N)
+    r.Fail("expected an array of " + std::to_string(N) + " numbers");
+  for (int i = 0; i < N; ++i) {
+    if (!v[static_cast<size_t>(i)].is_number()) r.Fail("expected numbers");
+    if (!FitNumber(v[static_cast<size_t>(i)], out[i])) r.Fail("a number is too large");
+  }
+}
+}  // namespace
+
+void ContentValue<Vector2>::Parse(ContentReader& r, const nlohmann::json& v, Vector2& out) {
+  ParseFloats<2>(r, v, &out.x);
+}
+
+void ContentValue<Vector3>::Parse(ContentReader& r, const nlohmann::json& v, Vector3& out) {
+  ParseFloats<3>(r, v, &out.x);
+}
+
+void ContentValue<Vector4>::Parse(ContentReader& r, const nlohmann::json& v, Vector4& out) {
+  ParseFloats<4>(r, v, &out.x);
+}
+
+void ContentValue<Vector2Int>::Parse(ContentReader& r, const nlohmann::json& v, Vector2Int& out) {
+  int x = 0, y = 0;
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+      !FitNumber(v[0], x) || !FitNumber(v[1], y)) {
+    r.Fail("expected an array of 2 integers");
+  }
+  out = {x, y};
+}
+
+void ContentValue<Quaternion>::Parse(ContentReader& r, const nlohmann::json& v, Quaternion& out) {
+  Vector3 e;
+  ParseFloats<3>(r, v, &e.x);
+  out = math::Euler(e);
+}
+
+void ContentValue<TemplateRef>::Parse(ContentReader& r, const nlohmann::json& v, TemplateRef& out) {
+  if (v.is_null()) {
+    out.target = nullptr;
+    return;
+  }
+  if (!v.is_string()) r.Fail("expected the path of a template file");
+  out.target = LoadTemplateForReader(r, v.get<std::string>());
 }
 
 namespace {

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,37 +32,6 @@ struct TemplateRef {
   const Template* Get() const { return target; }
   explicit operator bool() const { return target != nullptr; }
 };
-
-/// A JSON number as T, false (out untouched) when it is not a number or T cannot hold it: an
-/// integer outside T's range, or a value beyond the largest finite T.
-template <class T>
-bool FitNumber(const nlohmann::json& v, T& out) {
-  if constexpr (std::is_integral_v<T>) {
-    using Limits = std::numeric_limits<T>;
-    if (v.is_number_unsigned()) {
-      auto u = v.get<uint64_t>();
-      if (u > static_cast<uint64_t>(Limits::max())) return false;
-      out = static_cast<T>(u);
-      return true;
-    }
-    if (!v.is_number_integer()) return false;
-    auto i = v.get<int64_t>();
-    if constexpr (std::is_unsigned_v<T>) {
-      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(Limits::max())) return false;
-    } else {
-      if (i < static_cast<int64_t>(Limits::min()) || i > static_cast<int64_t>(Limits::max()))
-        return false;
-    }
-    out = static_cast<T>(i);
-    return true;
-  } else {
-    if (!v.is_number()) return false;
-    auto d = v.get<double>();
-    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) return false;
-    out = static_cast<T>(d);
-    return true;
-  }
-}
 
 /// How one C++ type is read from JSON. Specialise it for a type a component field uses;
 /// Parse throws through reader.Fail on a mistyped value.
@@ -100,33 +70,14 @@ class ContentReader {
   /// Reads an enumeration by name (names listed in value order) or by its number.
   template <class E>
   bool ReadEnum(std::string_view field, E& out, std::initializer_list<std::string_view> names) {
-    const nlohmann::json* v = Take(field);
-    if (!v) return false;
-    std::string saved = current_;
-    current_ = where_ + "/" + std::string(field);
     int index = 0;
-    for (auto n : names) {
-      if (v->is_string() && v->get<std::string>() == n) {
-        out = static_cast<E>(index);
-        current_ = saved;
-        return true;
-      }
-      ++index;
-    }
-    int number = -1;
-    if (v->is_number_integer() && FitNumber(*v, number) && number >= 0 &&
-        static_cast<size_t>(number) < names.size()) {
-      out = static_cast<E>(number);
-    } else {
-      Fail("expected one of the names of this enumeration or its number (0 to " +
-           std::to_string(names.size() - 1) + ")");
-    }
-    current_ = saved;
+    if (!ReadEnumIndex(field, index, names)) return false;
+    out = static_cast<E>(index);
     return true;
   }
   /// The raw value of a field, marked as read; null when absent.
   const nlohmann::json* Take(std::string_view field);
-  bool Has(std::string_view field) const { return fields_.contains(field); }
+  bool Has(std::string_view field) const;
 
   /// Throws a ContentError at the field being read.
   [[noreturn]] void Fail(const std::string& reason) const;
@@ -137,6 +88,8 @@ class ContentReader {
   const std::string& Where() const { return current_; }
 
  private:
+  bool ReadEnumIndex(std::string_view field, int& index,
+                     std::initializer_list<std::string_view> names);
   BuildContext& ctx_;
   const nlohmann::json& fields_;
   std::string where_;
@@ -149,83 +102,65 @@ GameObject* ResolveContentPath(BuildContext& ctx, const std::string& path);
 /// Loads a template file through the current library.
 const Template* LoadTemplateForReader(ContentReader& reader, const std::string& path);
 
+namespace content_detail {
+// The cores of the field types below, in ContentReader.cpp: each checks the JSON value and
+// fails through the reader with the reason.
+int64_t ParseSigned(ContentReader& r, const nlohmann::json& v, int64_t min, int64_t max);
+uint64_t ParseUnsigned(ContentReader& r, const nlohmann::json& v, uint64_t max);
+double ParseNumber(ContentReader& r, const nlohmann::json& v, double max);
+/// The size of an array value; fails when it is not an array.
+size_t ArraySize(ContentReader& r, const nlohmann::json& v);
+const nlohmann::json& ArrayElement(const nlohmann::json& v, size_t index);
+/// The path of a reference: false when the value is null, fails when it is not a string.
+bool ParsePath(ContentReader& r, const nlohmann::json& v, std::string& path);
+}  // namespace content_detail
+
 template <>
 struct ContentValue<bool> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, bool& out) {
-    if (!v.is_boolean()) r.Fail("expected true or false");
-    out = v.get<bool>();
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, bool& out);
 };
 template <class T>
 struct ContentValue<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Parse(ContentReader& r, const nlohmann::json& v, T& out) {
-    if (!v.is_number_integer()) r.Fail("expected an integer");
-    if (!FitNumber(v, out)) {
-      r.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-             std::to_string(std::numeric_limits<T>::max()));
+    using Limits = std::numeric_limits<T>;
+    if constexpr (std::is_unsigned_v<T>) {
+      out = static_cast<T>(content_detail::ParseUnsigned(r, v, Limits::max()));
+    } else {
+      out = static_cast<T>(content_detail::ParseSigned(r, v, Limits::min(), Limits::max()));
     }
   }
 };
 template <class T>
 struct ContentValue<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Parse(ContentReader& r, const nlohmann::json& v, T& out) {
-    if (!v.is_number()) r.Fail("expected a number");
-    if (!FitNumber(v, out)) r.Fail("the number is too large");
+    out = static_cast<T>(
+        content_detail::ParseNumber(r, v, static_cast<double>(std::numeric_limits<T>::max())));
   }
 };
 template <>
 struct ContentValue<std::string> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, std::string& out) {
-    if (!v.is_string()) r.Fail("expected a string");
-    out = v.get<std::string>();
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, std::string& out);
 };
-template <int N>
-void ParseFloats(ContentReader& r, const nlohmann::json& v, float* out) {
-  if (!v.is_array() || v.size() != N)
-    r.Fail("expected an array of " + std::to_string(N) + " numbers");
-  for (int i = 0; i < N; ++i) {
-    if (!v[static_cast<size_t>(i)].is_number()) r.Fail("expected numbers");
-    if (!FitNumber(v[static_cast<size_t>(i)], out[i])) r.Fail("a number is too large");
-  }
-}
 template <>
 struct ContentValue<Vector2> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, Vector2& out) {
-    ParseFloats<2>(r, v, &out.x);
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, Vector2& out);
 };
 template <>
 struct ContentValue<Vector3> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, Vector3& out) {
-    ParseFloats<3>(r, v, &out.x);
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, Vector3& out);
 };
 template <>
 struct ContentValue<Vector4> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, Vector4& out) {
-    ParseFloats<4>(r, v, &out.x);
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, Vector4& out);
 };
 template <>
 struct ContentValue<Vector2Int> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, Vector2Int& out) {
-    int x = 0, y = 0;
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
-        !FitNumber(v[0], x) || !FitNumber(v[1], y)) {
-      r.Fail("expected an array of 2 integers");
-    }
-    out = {x, y};
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, Vector2Int& out);
 };
 /// Rotations are written as Euler angles in degrees.
 template <>
 struct ContentValue<Quaternion> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, Quaternion& out) {
-    Vector3 e;
-    ParseFloats<3>(r, v, &e.x);
-    out = math::Euler(e);
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, Quaternion& out);
 };
 /// Colours are [r, g, b] or [r, g, b, a] in [0, 1], or "#RRGGBB" / "#RRGGBBAA".
 template <>
@@ -240,22 +175,17 @@ struct ContentValue<LayerMask> {
 template <class T>
 struct ContentValue<std::vector<T>> {
   static void Parse(ContentReader& r, const nlohmann::json& v, std::vector<T>& out) {
-    if (!v.is_array()) r.Fail("expected an array");
+    size_t size = content_detail::ArraySize(r, v);
     out.clear();
-    out.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) ContentValue<T>::Parse(r, v[i], out[i]);
+    out.resize(size);
+    for (size_t i = 0; i < size; ++i)
+      ContentValue<T>::Parse(r, content_detail::ArrayElement(v, i), out[i]);
   }
 };
+/// A template file by content path; null leaves the reference empty.
 template <>
 struct ContentValue<TemplateRef> {
-  static void Parse(ContentReader& r, const nlohmann::json& v, TemplateRef& out) {
-    if (v.is_null()) {
-      out.target = nullptr;
-      return;
-    }
-    if (!v.is_string()) r.Fail("expected the path of a template file");
-    out.target = LoadTemplateForReader(r, v.get<std::string>());
-  }
+  static void Parse(ContentReader& r, const nlohmann::json& v, TemplateRef& out);
 };
 
 /// References by path inside the same file; null in JSON leaves the reference empty.
@@ -264,12 +194,11 @@ struct ContentValue<TemplateRef> {
 template <class T>
 struct ContentValue<Ref<T>> {
   static void Parse(ContentReader& r, const nlohmann::json& v, Ref<T>& out) {
-    if (v.is_null()) {
+    std::string path;
+    if (!content_detail::ParsePath(r, v, path)) {
       out.Reset();
       return;
     }
-    if (!v.is_string()) r.Fail("expected the path of an object in this file");
-    std::string path = v.get<std::string>();
     BuildContext* ctx = &r.Context();
     std::string where = r.Where();
     Ref<T>* target = &out;

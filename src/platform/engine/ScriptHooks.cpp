@@ -1,6 +1,7 @@
 #include "platform/engine/ScriptHooks.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/Scene.h"
 
@@ -37,8 +38,15 @@ int Add(Entry entry) {
 }
 }  // namespace
 
-int ScriptHooks::AddDump(std::string key, DumpFn fn) {
+int ScriptHooks::AddJsonDump(std::string key, DumpFn fn) {
   return Add({0, std::move(key), std::move(fn), nullptr});
+}
+
+int ScriptHooks::AddPlainDump(std::string key, std::function<PlainValue()> fn) {
+  DumpFn dump = [fn = std::move(fn)]() {
+    return std::visit([](auto&& value) { return nlohmann::json(std::move(value)); }, fn());
+  };
+  return AddJsonDump(std::move(key), std::move(dump));
 }
 
 int ScriptHooks::AddCommand(std::string name, CommandFn fn) {

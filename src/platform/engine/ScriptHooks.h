@@ -2,9 +2,13 @@
 // commands of their own (tap, drag, start, restart ...), without knowing the runner.
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace scrap {
@@ -19,7 +23,26 @@ class ScriptHooks {
   /// error set when the arguments are bad.
   using CommandFn = std::function<int(const std::vector<std::string>& args, std::string& error)>;
 
-  static int AddDump(std::string key, DumpFn fn);
+  /// A dump value that needs no JSON library: a flag, a whole number, a number or a text.
+  using PlainValue = std::variant<bool, int64_t, double, std::string>;
+
+  /// Registers a dump field. A producer of a plain value needs no JSON library; one that builds
+  /// a JSON value (returns nlohmann::json) includes <nlohmann/json.hpp> itself.
+  template <class F>
+  static int AddDump(std::string key, F fn) {
+    using R = std::decay_t<std::invoke_result_t<F&>>;
+    if constexpr (std::is_same_v<R, bool>) {
+      return AddPlainDump(std::move(key), Plain<bool>(std::move(fn)));
+    } else if constexpr (std::is_integral_v<R>) {
+      return AddPlainDump(std::move(key), Plain<int64_t>(std::move(fn)));
+    } else if constexpr (std::is_floating_point_v<R>) {
+      return AddPlainDump(std::move(key), Plain<double>(std::move(fn)));
+    } else if constexpr (std::is_same_v<R, std::string> || std::is_same_v<R, const char*>) {
+      return AddPlainDump(std::move(key), Plain<std::string>(std::move(fn)));
+    } else {
+      return AddJsonDump(std::move(key), DumpFn(std::move(fn)));
+    }
+  }
   static int AddCommand(std::string name, CommandFn fn);
   static void Remove(int id);
 
@@ -29,6 +52,14 @@ class ScriptHooks {
   /// Runs a registered command; -1 with error set when unknown or refused.
   static int RunCommand(const std::string& name, const std::vector<std::string>& args,
                         std::string& error);
+
+ private:
+  template <class V, class F>
+  static std::function<PlainValue()> Plain(F fn) {
+    return [fn = std::move(fn)]() mutable { return PlainValue(std::in_place_type<V>, fn()); };
+  }
+  static int AddJsonDump(std::string key, DumpFn fn);
+  static int AddPlainDump(std::string key, std::function<PlainValue()> fn);
 };
 
 }  // namespace scrap

@@ -1,10 +1,12 @@
 #include "platform/engine/Template.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentLibrary.h"
 #include "platform/engine/ContentReader.h"
+#include "platform/engine/JsonNumber.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 
@@ -129,7 +131,11 @@ GameObject* BuildObject(Scene& scene, BuildContext& ctx, const nlohmann::json& j
 }
 
 Template::Template(ContentLibrary* library, std::string path, nlohmann::json json)
-    : library_(library), path_(std::move(path)), json_(std::move(json)) {}
+    : library_(library),
+      path_(std::move(path)),
+      json_(std::make_unique<nlohmann::json>(std::move(json))) {}
+
+Template::~Template() = default;
 
 GameObject* Template::BuildStaged(Scene& scene, Transform* parent) const {
   Scene::CurrentScope scope(&scene);  // fields read the scene's layer names and registries
@@ -140,7 +146,7 @@ GameObject* Template::BuildStaged(Scene& scene, Transform* parent) const {
   stack.push_back(path_);
   GameObject* root = nullptr;
   try {
-    root = BuildObject(scene, ctx, json_, parent, "", 0);
+    root = BuildObject(scene, ctx, *json_, parent, "", 0);
     for (auto& fix : ctx.fixups) fix();
   } catch (...) {
     stack.pop_back();
@@ -179,8 +185,8 @@ GameObject* Template::Instantiate(Scene& scene, const Vector3& position, const Q
 }
 
 Quaternion Template::RootRotation() const {
-  auto it = json_.find("rotation");
-  if (it == json_.end() || !it->is_array() || it->size() != 3) return Quaternion(1, 0, 0, 0);
+  auto it = json_->find("rotation");
+  if (it == json_->end() || !it->is_array() || it->size() != 3) return Quaternion(1, 0, 0, 0);
   float e[3];
   for (size_t i = 0; i < 3; ++i) {
     if (!FitNumber((*it)[i], e[i])) return Quaternion(1, 0, 0, 0);

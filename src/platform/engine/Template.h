@@ -1,7 +1,8 @@
 // A parsed scene or template file that can be instantiated into a fresh hierarchy.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/engine/MathTypes.h"
@@ -18,10 +19,13 @@ struct BuildContext;
 class Template {
  public:
   Template(ContentLibrary* library, std::string path, nlohmann::json json);
+  ~Template();
+  Template(const Template&) = delete;
+  Template& operator=(const Template&) = delete;
 
   /// Content-relative path ("templates/zombie.json").
   const std::string& Path() const { return path_; }
-  const nlohmann::json& Json() const { return json_; }
+  const nlohmann::json& Json() const { return *json_; }
   /// The rotation the file gives its root object (identity when it gives none).
   Quaternion RootRotation() const;
 
@@ -38,7 +42,7 @@ class Template {
  private:
   ContentLibrary* library_;
   std::string path_;
-  nlohmann::json json_;
+  std::unique_ptr<nlohmann::json> json_;  // by pointer: the header needs no JSON library
 };
 
 /// Builds the object described by json (and its children) into ctx's file.

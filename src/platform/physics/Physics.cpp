@@ -10,6 +10,7 @@
 
 #include "platform/engine/ContentError.h"
 #include "platform/engine/ContentReader.h"
+#include "platform/engine/JsonNumber.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/WorldImpl.h"

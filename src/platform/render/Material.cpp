@@ -1,6 +1,7 @@
 #include "platform/render/Material.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/ContentLibrary.h"
 

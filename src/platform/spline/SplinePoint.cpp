@@ -1,5 +1,6 @@
 #include "platform/spline/SplinePoint.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace scrap {

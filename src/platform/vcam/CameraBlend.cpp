@@ -1,6 +1,7 @@
 #include "platform/vcam/CameraBlend.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/vcam/CameraState.h"
 

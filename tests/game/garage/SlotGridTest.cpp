@@ -5,6 +5,8 @@
 #include "game/garage/InventoryManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 
 using namespace scrap;
 using scrap::test::GarageFixture;

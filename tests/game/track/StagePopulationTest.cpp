@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "game/core/LevelManager.h"
 #include "game/core/ListExtensions.h"

@@ -1,5 +1,6 @@
 // The small controls of the screens: content-configured press actions and the two pulses.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/ui/ButtonCustom.h"
 #include "game/ui/PulseImage.h"

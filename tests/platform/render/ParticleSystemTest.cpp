@@ -1,5 +1,6 @@
 // Particle effects simulated headless in the animation phase.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
 #include "platform/Render.h"
