@@ -37,8 +37,14 @@ std::string MakeTempDir(const std::string& tag) {
 ExeResult RunScrapline(const std::string& args, int timeoutSeconds) {
   std::string dir = MakeTempDir("run");
   std::string outPath = dir + "/out.txt", errPath = dir + "/err.txt";
-  std::string cmd = "SDL_VIDEODRIVER=offscreen exec '" SCRAPLINE_EXE "' " + args + " >'" + outPath +
-                    "' 2>'" + errPath + "' </dev/null";
+  // A run with a window loads the GL driver, whose worker threads the leak checker's thread
+  // tracer can crash on at exit (it reads their thread-local blocks); such runs skip the leak
+  // check, which every headless run of the same game code still makes.
+  const bool windowed = args.find("--headless") == std::string::npos;
+  const std::string leaks =
+      windowed ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " : "";
+  std::string cmd = leaks + "SDL_VIDEODRIVER=offscreen exec '" SCRAPLINE_EXE "' " + args + " >'" +
+                    outPath + "' 2>'" + errPath + "' </dev/null";
   ExeResult r;
   // A process group of its own, so a run that hangs is killed together with anything it
   // started, and the test fails at once instead of at the runner's limit.
