@@ -1,5 +1,6 @@
 // The car's drive in the physics step: the content car (two wheels, six parts) on a flat road.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "AllocationCounter.h"
 #include "game/car/CarController.h"
