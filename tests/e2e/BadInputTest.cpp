@@ -159,15 +159,26 @@ class BadContentTest : public BadInputTest {
     std::ofstream(content + "/" + file, std::ios::binary | std::ios::trunc) << text;
     return content;
   }
-};
-
-TEST_F(BadContentTest, EveryContentFaultNamesTheFileAndTheReferringField) {
+  // One edit of one content file, and what stderr must then say (a regular expression).
   struct Case {
     const char* file;
     const char* from;
     const char* to;
-    const char* expected;  // a regular expression over stderr
+    const char* expected;
   };
+  // The game refuses the edited content before its first frame, naming what the case expects.
+  void ExpectRefused(const Case& c) {
+    std::string content = EditedContent(c.file, c.from, c.to);
+    auto r = RunScrapline(
+        "--headless --frames 5 --content " + Quote(content) + " --data-dir " + Quote(data + "/d"),
+        kQuickTimeout);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("scrapline: bad content: "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.expected))) << r.err;
+  }
+};
+
+TEST_F(BadContentTest, EveryContentFaultNamesTheFileAndTheReferringField) {
   const Case cases[] = {
       // A number no double holds, in the physics settings, a template and the item table.
       {"physics.json", "\"ignoreCollisions\": [", "\"ignoreCollisions\": [1e999, ",
@@ -192,23 +203,11 @@ TEST_F(BadContentTest, EveryContentFaultNamesTheFileAndTheReferringField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.to);
-    std::string content = EditedContent(c.file, c.from, c.to);
-    auto r = RunScrapline(
-        "--headless --frames 5 --content " + Quote(content) + " --data-dir " + Quote(data + "/d"),
-        kQuickTimeout);
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("scrapline: bad content: "), std::string::npos) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.expected))) << r.err;
+    ExpectRefused(c);
   }
 }
 
 TEST_F(BadContentTest, AMissingRequiredReferenceEndsTheStartNamingFileAndField) {
-  struct Case {
-    const char* file;
-    const char* from;
-    const char* to;
-    const char* expected;  // a regular expression over stderr
-  };
   // Each reference is one the game cannot work without: the pit stop the car docks at, the
   // finish window's tint, the holder the car's modules are built under.
   const Case cases[] = {
@@ -221,13 +220,7 @@ TEST_F(BadContentTest, AMissingRequiredReferenceEndsTheStartNamingFileAndField) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.from);
-    std::string content = EditedContent(c.file, c.from, c.to);
-    auto r = RunScrapline(
-        "--headless --frames 5 --content " + Quote(content) + " --data-dir " + Quote(data + "/d"),
-        kQuickTimeout);
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("scrapline: bad content: "), std::string::npos) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.expected))) << r.err;
+    ExpectRefused(c);
   }
 }
 
