@@ -61,6 +61,16 @@ Placement GridModel::Check(int anchor, const GridPiece& piece) const {
     result.placeable = false;
     return result;
   };
+  // Steps from the anchor to the piece's other cells along dir, gathering each one; the last
+  // cell, or -1 at the first that does not carry type.
+  auto walk = [this, &add](int from, int GridCell::*dir, int cells, MountType type) {
+    for (int i = 1; i < cells; ++i) {
+      from = At(from)->*dir;
+      if (!Valid(from) || !At(from)->Carries(type)) return -1;
+      add(from);
+    }
+    return from;
+  };
   switch (piece.type) {
     case MountType::Middle:
     case MountType::Front:
@@ -69,24 +79,15 @@ Placement GridModel::Check(int anchor, const GridPiece& piece) const {
       return result;
     case MountType::Side: {
       add(anchor);
-      int cur = anchor;
-      for (int i = 1; i < piece.size.x; ++i) {
-        cur = At(cur)->right;
-        if (!Valid(cur) || !At(cur)->Carries(MountType::Side)) return fail();
-        add(cur);
-      }
+      if (walk(anchor, &GridCell::right, piece.size.x, MountType::Side) < 0) return fail();
       result.placeable = true;
       return result;
     }
     case MountType::Wheel: {
       if (slot->main.Empty()) return fail();  // a wheel hangs on a placed block
       add(anchor);
-      int lowest = anchor;
-      for (int i = 1; i < piece.size.y; ++i) {
-        lowest = At(lowest)->down;
-        if (!Valid(lowest) || !At(lowest)->Carries(MountType::Wheel)) return fail();
-        add(lowest);
-      }
+      const int lowest = walk(anchor, &GridCell::down, piece.size.y, MountType::Wheel);
+      if (lowest < 0) return fail();
       for (int side : {At(lowest)->left, At(lowest)->right}) {
         if (!Valid(side)) continue;  // the border is no obstacle
         add(side);
