@@ -165,6 +165,40 @@ def load_rewards(items, levels, stages):
     return out
 
 
+POPULATION_KEYS = ("template", "at", "height", "name")
+
+
+def load_population(levels, stages):
+    """What stands along every hand-made stage: population[(level, stage)], a list of spawn
+    entries in file-name order, then in each file's order. Each file under data/population/ is one
+    kind's table (crates, zombies, walls, ...), keyed by Level_N and Stage_N; a stage a file does
+    not name gets nothing from it."""
+    folder = os.path.join(DATA, "population")
+    out = {(n, s): [] for n in range(1, levels + 1) for s in range(1, stages + 1)}
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".json")) if os.path.isdir(folder) else []
+    for name in names:
+        path, data = read_json(os.path.join("population", name))
+        level_names = [f"Level_{n}" for n in range(1, levels + 1)]
+        check_keys(path, "", data, level_names + ["about"])
+        for n in range(1, levels + 1):
+            level = data.get(f"Level_{n}", {})
+            stage_names = [f"Stage_{s}" for s in range(1, stages + 1)]
+            check_keys(path, f"Level_{n}", level, stage_names)
+            for s in range(1, stages + 1):
+                entries = level.get(f"Stage_{s}", [])
+                if not isinstance(entries, list):
+                    fail(path, f"Level_{n}/Stage_{s}", "expected a list")
+                for k, e in enumerate(entries):
+                    where = f"Level_{n}/Stage_{s}/{k}"
+                    check_keys(path, where, e, POPULATION_KEYS, ("template", "at"))
+                    if not os.path.isfile(os.path.join(CONTENT, e["template"])):
+                        fail(path, f"{where}/template", f'no template "{e["template"]}"')
+                    if not isinstance(e["at"], (int, float)) or not 0 <= e["at"] <= 1:
+                        fail(path, f"{where}/at", "expected a number from 0 to 1")
+                    out[(n, s)].append(e)
+    return out
+
+
 def output_root(description):
     """Parses the generator's command line: --out DIR (default the committed folder)."""
     parser = argparse.ArgumentParser(description=description)

@@ -15,5 +15,7 @@ void AbilityManager::OnDestroy() {
 
 void AbilityManager::WeaponDestroyed(CarPart&) {}
 void AbilityManager::UtilityDestroyed(CarPart&) {}
+void AbilityManager::LinkUtility(UtilitySystem&) {}
+void AbilityManager::UnlinkUtility(UtilitySystem&) {}
 
 }  // namespace scrap

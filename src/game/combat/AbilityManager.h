@@ -7,6 +7,7 @@
 namespace scrap {
 
 class CarPart;
+class UtilitySystem;
 
 /// One per scene; registers itself as MainManager's abilityManager at creation. While no scene
 /// has one, callers find none and skip their calls. The calls are virtual so a test can stand
@@ -20,6 +21,10 @@ class AbilityManager : public Component {
   virtual void WeaponDestroyed(CarPart& weapon);
   /// A utility part was destroyed: its button darkens.
   virtual void UtilityDestroyed(CarPart& utility);
+  /// A utility module was created / destroyed: the first button of its ability type shows it /
+  /// hides.
+  virtual void LinkUtility(UtilitySystem& utility);
+  virtual void UnlinkUtility(UtilitySystem& utility);
 };
 
 }  // namespace scrap

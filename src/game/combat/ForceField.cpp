@@ -1,0 +1,7 @@
+#include "game/combat/ForceField.h"
+
+namespace scrap {
+
+void ForceField::PlayImpactEffect(const Vector3&) {}
+
+}  // namespace scrap
