@@ -7,6 +7,7 @@
 
 #include "game/car/CarPart.h"
 #include "game/combat/AbilityButton.h"
+#include "game/combat/Projectile.h"
 #include "game/combat/UtilitySystem.h"
 #include "game/combat/WeaponSystem.h"
 #include "game/core/EventManager.h"
@@ -81,6 +82,10 @@ void AbilityManager::Awake() {
   };
   scriptHooks_.push_back(ScriptHooks::AddCommand("press-ability", pointer(true)));
   scriptHooks_.push_back(ScriptHooks::AddCommand("release-ability", pointer(false)));
+  // Until the pool reports its own counts: the projectiles in flight or loaded.
+  scriptHooks_.push_back(ScriptHooks::AddDump("projectiles", [self] {
+    return self ? Projectile::ActiveCount(*self->gameObject()->GetScene()) : 0;
+  }));
   scriptHooks_.push_back(ScriptHooks::AddDump("abilities", [self] {
     nlohmann::json list = nlohmann::json::array();
     if (!self) return list;

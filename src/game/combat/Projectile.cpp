@@ -39,7 +39,13 @@ IDestructible* DestructibleOn(GameObject* go) {
   return nullptr;
 }
 
+// The scene's count of active projectiles, for the state dump.
+struct ActiveProjectiles : SceneState {
+  int count = 0;
+};
 }  // namespace
+
+int Projectile::ActiveCount(Scene& scene) { return scene.State<ActiveProjectiles>().count; }
 
 
 void Projectile::Load(ContentReader& r) {
@@ -63,6 +69,10 @@ void Projectile::Awake() {
 void Projectile::Start() { gravity = -Physics::Gravity().y; }
 
 void Projectile::OnEnable() {
+  if (!counted_) {
+    ++gameObject()->GetScene()->State<ActiveProjectiles>().count;
+    counted_ = true;
+  }
   if (TrailRenderer* t = trail.Get()) t->Clear();
   hasExploded = false;
   // A missile's trail starts at launch, not while it rides in its slot.
@@ -71,6 +81,10 @@ void Projectile::OnEnable() {
 }
 
 void Projectile::OnDisable() {
+  if (counted_) {
+    --gameObject()->GetScene()->State<ActiveProjectiles>().count;
+    counted_ = false;
+  }
   if (missile) DeactivateMissile();
   if (properties.bounce) bounces = 0;
 }
@@ -181,9 +195,10 @@ void Projectile::AreaDamage() {
 
 void Projectile::LaunchMissile(float slotX) {
   transform()->SetParent(nullptr, true);
-  if (Collider* c = collider_.Get()) c->SetEnabled(true);
+  // The body first, so the collider joins it rather than the world as a static shape.
   Rigidbody* body = gameObject()->GetComponent<Rigidbody>();
   if (!body) body = gameObject()->AddComponent<Rigidbody>();
+  if (Collider* c = collider_.Get()) c->SetEnabled(true);
   body->SetUseGravity(false);
   body->SetDrag(kMissileDrag);
   body->SetAngularDrag(kMissileAngularDrag);

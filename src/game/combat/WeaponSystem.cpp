@@ -54,13 +54,13 @@ void WeaponSystem::Load(ContentReader& r) {
   r.ReadEnum("weaponType", weaponType, {"Turret", "Gun", "Blaster", "Missile"});
   r.ReadEnum("abilityType", abilityType,
              {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
-  r.Read("projectile", projectile);
+  r.Require("projectile", projectile);
   r.Read("fireVelocity", fireVelocity);
   r.Read("spreadFactor", spreadFactor);
   r.Read("additionalVerticalSpread", additionalVerticalSpread);
   r.Read("explosionFXprefab", explosionFXprefab);
   r.Read("muzzleFlash", muzzleFlash);
-  r.Read("firePoint", firePoint);
+  r.Require("firePoint", firePoint);
   r.Read("recoil", recoil);
   r.Read("muzzle", muzzle);
   r.Read("recoilStrength", recoilStrength);
@@ -68,10 +68,8 @@ void WeaponSystem::Load(ContentReader& r) {
   r.Read("salvo", salvo);
   r.Read("numberOfBullets", numberOfBullets);
   LoadProperties(r, projectilePropeties);
-  std::vector<Ref<Transform>> slots;
-  r.Read("missileSlots", slots);
-  missileSlots.clear();
-  for (const Ref<Transform>& s : slots) missileSlots.push_back({s, nullptr});
+  // References resolve after the whole file is built: the records are made at creation.
+  r.Read("missileSlots", slotRefs_);
   r.Read("charging", charging);
   r.Read("chargingTime", chargingTime);
   r.Read("chargeFX", chargeFX);
@@ -85,12 +83,17 @@ void WeaponSystem::Load(ContentReader& r) {
   r.Read("autoTargeting", autoTargeting);
   r.Read("turretSpeed", turretSpeed);
   r.Read("targetLayers", targetLayers);
-  if (!projectile) r.Fail("a weapon needs its projectile template");
-  if (!firePoint) r.Fail("a weapon needs its firePoint");
   if (refireInterval <= 0 && weaponType == WeaponType::Turret)
     r.Fail("a turret's refireInterval must be above 0");
-  if (numberOfBullets < 0 || ammoCapacity < 0 || cooldown < 0)
-    r.Fail("numberOfBullets, ammoCapacity and cooldown cannot be negative");
+  if (numberOfBullets < 0 || cooldown < 0)
+    r.Fail("numberOfBullets and cooldown cannot be negative");
+  if (ammoCapacity < 1) r.Fail("a weapon's ammoCapacity must be at least 1");
+}
+
+void WeaponSystem::Awake() {
+  if (slotRefs_.empty()) return;
+  missileSlots.clear();
+  for (const Ref<Transform>& slot : slotRefs_) missileSlots.push_back({slot, nullptr});
 }
 
 void WeaponSystem::Start() {
