@@ -31,6 +31,9 @@ void AbilityButton::Load(ContentReader& r) {
 }
 
 void AbilityButton::Awake() {
+  // The row's layout group sizes a child by its rectangle, which content loading leaves at
+  // the default until the size is set once: set it, so the button keeps its own size.
+  if (auto* rect = gameObject()->GetComponent<RectTransform>()) rect->SetSizeDelta(rect->SizeDelta());
   baseScale = transform()->LocalScale();
   uiEffect = gameObject()->GetComponent<UIEffect>();
 }

@@ -38,6 +38,7 @@ class AbilityButtonTest : public CombatFixture {
     canvas->GetComponent<CanvasGroup>()->alpha = 1;
     abilities = canvas->GetComponent<AbilityManager>();
     (void)ui;
+    Step();
   }
   AbilityButton* Button(AbilityType type) { return abilities->ButtonFor(type); }
   /// A weapon with a car part on its object, set up and linked.
@@ -228,6 +229,23 @@ TEST_F(AbilityButtonTest, AUtilityRunsForItsDurationThenCoolsDownAndAResetStopsB
   EXPECT_EQ(b->fillImg->fillAmount, 0) << "nothing left running";
   abilities->UnlinkUtility(*shield);
   EXPECT_FALSE(b->gameObject()->ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AbilityButtonTest, ShownButtonsKeepTheirOwnThumbSizeOnTheBottomRow) {
+  Linked(WeaponType::Blaster, 3, 1);
+  Linked(WeaponType::Turret, 3, 1);
+  Step();
+  for (AbilityType type : {AbilityType::Blaster, AbilityType::Turret}) {
+    Vector2 c[4];
+    Button(type)->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(c);
+    EXPECT_NEAR(c[2].x - c[0].x, 165, 0.5f);
+    EXPECT_NEAR(c[2].y - c[0].y, 165, 0.5f);
+    EXPECT_LT(c[0].y, 1920 / 4.0f) << "within a thumb's reach";
+  }
 }
 
 }  // namespace
