@@ -19,8 +19,10 @@ namespace {
 // The first-run car with its engine on 33, then the script's own lines.
 std::vector<nlohmann::json> Session(const std::string& tag, const std::string& lines) {
   const std::string data = scrap::test::MakeTempDir(tag);
-  std::ofstream(data + "/s.txt") << "wait 0.5\ndrag-item 3 slot 33\nwait 0.3\n" << lines << "quit\n";
-  auto r = RunScrapline("--headless --seed 3 --script '" + data + "/s.txt' --data-dir '" + data + "'");
+  std::ofstream(data + "/s.txt") << "wait 0.5\ndrag-item 3 slot 33\nwait 0.3\n"
+                                 << lines << "quit\n";
+  auto r =
+      RunScrapline("--headless --seed 3 --script '" + data + "/s.txt' --data-dir '" + data + "'");
   fs::remove_all(data);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return scrap::test::JsonLines(r.out);
@@ -56,11 +58,11 @@ TEST(WeaponsSessionTest, ThreeMissilePressesEmptyTheLoadWhichRefillsAfterTheCool
 }
 
 TEST(WeaponsSessionTest, AHeldTurretFiresAndALostTurretDarkensItsButtonUntilTheRestart) {
-  std::vector<nlohmann::json> dumps = Session(
-      "turret",
-      "add-item 20 1\ndrag-item 20 slot 36\nwait 0.4\nstart\nwait 1.5\ndump\n"
-      "press-ability Turret\nwait 0.5\ndump\nrelease-ability Turret\nwait 0.2\n"
-      "blowup\nwait 2\ndump\nrestart\nwait 1\ndump\n");
+  std::vector<nlohmann::json> dumps =
+      Session("turret",
+              "add-item 20 1\ndrag-item 20 slot 36\nwait 0.4\nstart\nwait 1.5\ndump\n"
+              "press-ability Turret\nwait 0.5\ndump\nrelease-ability Turret\nwait 0.2\n"
+              "blowup\nwait 2\ndump\nrestart\nwait 1\ndump\n");
   ASSERT_EQ(dumps.size(), 4u);
   EXPECT_EQ(Ability(dumps[0], "Turret")["ammo"], 30);
   EXPECT_FALSE(Ability(dumps[0], "Turret")["dark"]);

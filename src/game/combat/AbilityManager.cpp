@@ -40,7 +40,9 @@ std::string TypeList() {
 
 // Each button type has its own finger, so a held turret and a missile press can overlap as
 // they do under two thumbs.
-int FingerFor(AbilityType type) { return 1 + static_cast<int>(type); }
+int FingerFor(AbilityType type) {
+  return 1 + static_cast<int>(type);
+}
 
 template <class T>
 T* PartComponent(CarPart& part) {
@@ -49,7 +51,9 @@ T* PartComponent(CarPart& part) {
 }
 }  // namespace
 
-void AbilityManager::Load(ContentReader& r) { r.Read("buttons", buttons); }
+void AbilityManager::Load(ContentReader& r) {
+  r.Read("buttons", buttons);
+}
 
 void AbilityManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->abilityManager = this;

@@ -45,8 +45,9 @@ struct ActiveProjectiles : SceneState {
 };
 }  // namespace
 
-int Projectile::ActiveCount(Scene& scene) { return scene.State<ActiveProjectiles>().count; }
-
+int Projectile::ActiveCount(Scene& scene) {
+  return scene.State<ActiveProjectiles>().count;
+}
 
 void Projectile::Load(ContentReader& r) {
   r.Read("rb", rb);
@@ -66,7 +67,9 @@ void Projectile::Awake() {
   if (zombieLayer_ < 0) zombieLayer_ = 10;
 }
 
-void Projectile::Start() { gravity = -Physics::Gravity().y; }
+void Projectile::Start() {
+  gravity = -Physics::Gravity().y;
+}
 
 void Projectile::OnEnable() {
   if (!counted_) {
@@ -137,7 +140,8 @@ void Projectile::OnTriggerEnter(Collider& other) {
   if (hasExploded) return;
   GameObject* go = other.gameObject();
   Zombie* zombie = nullptr;
-  if (!properties.AOE && go->CompareTag(ZombieData::tag)) zombie = go->GetComponentInParent<Zombie>();
+  if (!properties.AOE && go->CompareTag(ZombieData::tag))
+    zombie = go->GetComponentInParent<Zombie>();
   Explode(zombie);
 }
 
@@ -163,7 +167,8 @@ void Projectile::Explode(Zombie* zombie) {
   // Sound: a projectile's impact (a missile's explosion) happens here.
   if (ParticleSystem* fx = explosionFX.Get()) {
     Vector3 at = transform()->Position();
-    if (Rigidbody* body = rb.Get()) at = body->Position() - body->Velocity() * Time::FixedDeltaTime();
+    if (Rigidbody* body = rb.Get())
+      at = body->Position() - body->Velocity() * Time::FixedDeltaTime();
     fx->transform()->SetPosition(at);
     fx->Play();
   }

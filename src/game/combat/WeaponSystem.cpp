@@ -45,7 +45,8 @@ void LoadProperties(ContentReader& r, ProjectileProperties& p) {
   sub.Read("shake", p.shake);
   sub.Read("shakeForce", p.shakeForce);
   sub.CheckAllRead();
-  if (p.radius < 0 || p.sizeMult <= 0) sub.Fail("radius cannot be negative, sizeMult must be above 0");
+  if (p.radius < 0 || p.sizeMult <= 0)
+    sub.Fail("radius cannot be negative, sizeMult must be above 0");
   if (p.damageRange && p.damageMin > p.damageMax) sub.Fail("damageMin is above damageMax");
 }
 }  // namespace
@@ -160,8 +161,7 @@ void WeaponSystem::SearchTarget() {
   }
 }
 
-Quaternion WeaponSystem::RotateTowards(const Quaternion& a, const Quaternion& b,
-                                       float maxDegrees) {
+Quaternion WeaponSystem::RotateTowards(const Quaternion& a, const Quaternion& b, float maxDegrees) {
   const float dot = std::min(std::abs(glm::dot(a, b)), 1.0f);
   if (dot > 0.999999f) return b;
   const float angle = 2.0f * std::acos(dot) * math::kRad2Deg;
@@ -180,9 +180,9 @@ void WeaponSystem::Update() {
       pivot->SetLocalEulerAngles(newRotationEuler);
       if (LineRenderer* line = lineRender.Get()) {
         Transform* fp = firePoint.Get();
-        TrajectoryDrawer::UpdateTrajectory(
-            *line, fp->Position(), fp->Forward() * fireVelocity + CarMotion::Velocity(),
-            Physics::Gravity() * projectilePropeties.gravityMult);
+        TrajectoryDrawer::UpdateTrajectory(*line, fp->Position(),
+                                           fp->Forward() * fireVelocity + CarMotion::Velocity(),
+                                           Physics::Gravity() * projectilePropeties.gravityMult);
       }
       if (pivot->LocalEulerAngles().x < 360.0f - maxAngle) Fire();
     } else {
@@ -259,7 +259,8 @@ void WeaponSystem::FireBullet(bool randomVelocity) {
   const float speed = randomVelocity ? Random::Range(kSalvoSpeedMin, kSalvoSpeedMax) : 1.0f;
   Projectile* p = go->GetComponent<Projectile>();
   Rigidbody* body = p && p->rb ? p->rb.Get() : go->GetComponent<Rigidbody>();
-  if (body) body->SetVelocity(fp->Forward() * fireVelocity * speed + CarMotion::Velocity() + spread);
+  if (body)
+    body->SetVelocity(fp->Forward() * fireVelocity * speed + CarMotion::Velocity() + spread);
   if (p) {
     p->explosionFX = explosionFX;
     p->properties = projectilePropeties;
@@ -313,8 +314,7 @@ Sequence WeaponSystem::RearmMissile(size_t slotIndex, float reloadTime) {
   // A missile still waiting in its slot (a load not fired before the cooldown ended) stays:
   // a second one would sit in the same place for good.
   Projectile* waiting = slot.missileLoaded.Get();
-  if (!waiting || !Pool::IsSpawned(waiting->gameObject()) ||
-      waiting->transform()->Parent() != at) {
+  if (!waiting || !Pool::IsSpawned(waiting->gameObject()) || waiting->transform()->Parent() != at) {
     GameObject* go = Pool::Spawn(*shot, at->Position(), at->Rotation(), at);
     waiting = go->GetComponent<Projectile>();
   }

@@ -56,14 +56,13 @@ class CombatFixture : public ::testing::Test {
                             {"collisionDetection", "Continuous"}},
                            {{"type", "SphereCollider"}, {"radius", 0.1}},
                            {{"type", "Projectile"}}}}});
-    library.AddTemplate("templates/test_missile.json",
-                        {{"name", "TestMissile"},
-                         {"layer", "Projectile"},
-                         {"components",
-                          {{{"type", "SphereCollider"}, {"radius", 0.1}, {"enabled", false}},
-                           {{"type", "Projectile"},
-                            {"missile", true},
-                            {"targetingLayers", {"ZombieRagdoll"}}}}}});
+    library.AddTemplate(
+        "templates/test_missile.json",
+        {{"name", "TestMissile"},
+         {"layer", "Projectile"},
+         {"components",
+          {{{"type", "SphereCollider"}, {"radius", 0.1}, {"enabled", false}},
+           {{"type", "Projectile"}, {"missile", true}, {"targetingLayers", {"ZombieRagdoll"}}}}}});
   }
 
   const Template& Bullet() { return library.GetTemplate("templates/test_bullet.json"); }
@@ -132,7 +131,8 @@ class CombatFixture : public ::testing::Test {
     return out;
   }
   static void Collect(GameObject* go, const Template& t, std::vector<Projectile*>& out) {
-    if (go->SourceTemplate() == &t && Pool::IsSpawned(go)) out.push_back(go->GetComponent<Projectile>());
+    if (go->SourceTemplate() == &t && Pool::IsSpawned(go))
+      out.push_back(go->GetComponent<Projectile>());
     for (Transform* c : go->transform()->Children()) Collect(c->gameObject(), t, out);
   }
   void Step(int frames = 1) {
