@@ -116,6 +116,30 @@ TEST_F(ProjectileTest, ABouncingShotExplodesOnItsLastGroundContactOrAtOnceOnAZom
   EXPECT_EQ(zombie->weaponHits, 1) << "through the blast";
 }
 
+TEST_F(ProjectileTest, ATriggerOnTheWayExplodesABulletUnlessItIsASpawnPoint) {
+  struct Case {
+    const char* layer;
+    bool explodes;
+  };
+  for (const Case& c : {Case{"Default", true}, Case{"SpawnPoint", false}}) {
+    SCOPED_TRACE(c.layer);
+    GameObject* zone = scene.CreateObject("Zone");
+    zone->SetLayer(Layers::NameToLayer(c.layer));
+    zone->transform()->SetPosition(Vector3(0, 1, 4));
+    auto* sphere = zone->AddComponent<SphereCollider>();
+    sphere->SetIsTrigger(true);
+    sphere->SetRadius(1.5f);
+    ProjectileProperties props;
+    props.gravityMult = 0;
+    Projectile* p = Shoot(Vector3(0, 1, 0), Vector3(0, 0, 20), props);
+    StepFor(0.5f);
+    EXPECT_EQ(!Pool::IsSpawned(p->gameObject()), c.explodes);
+    Pool::DespawnAll();
+    scene.Destroy(zone);
+    Step();
+  }
+}
+
 TEST_F(ProjectileTest, BulletsDespawnAfterFiveSecondsAndScaleWithTheRecord) {
   ProjectileProperties floating;
   floating.gravityMult = 0;

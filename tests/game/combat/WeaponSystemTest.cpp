@@ -213,6 +213,15 @@ TEST_F(WeaponSystemTest, TargetingPicksTheNearestAheadAimsAtItsTargetPointAndTur
       << "without a target the muzzle returns to its rest";
 }
 
+TEST_F(WeaponSystemTest, KeyFFiresEveryWeapon) {
+  MakeWeapon(WeaponType::Blaster);
+  MakeWeapon(WeaponType::Turret, Vector3(0, 3, 0));
+  Step();
+  scene.GetInput().QueueKeyPress(Key::F);
+  Step(2);
+  EXPECT_EQ(Flying(Bullet()).size(), 2u);
+}
+
 TEST_F(WeaponSystemTest, RotateTowardsStepsByAtMostTheLimitAndArrivesExactly) {
   const Quaternion a = math::Euler(0, 0, 0);
   const Quaternion b = math::Euler(0, 90, 0);
