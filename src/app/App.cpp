@@ -14,6 +14,7 @@
 #include "app/Options.h"
 #include "app/RunnerCommands.h"
 #include "app/ScriptRunner.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
@@ -119,6 +120,13 @@ int RunApp(int argc, char** argv) {
         if (!window) {
           std::cerr
               << "scrapline: no window or OpenGL ES 3.0 context (see the log); try --headless\n";
+          return 1;
+        }
+      }
+      if (AudioSystem* audio = scene.GetSubsystem<AudioSystem>()) {
+        if (!options.headless) audio->OpenDevice();
+        if (!options.recordAudio.empty() && !audio->StartRecording(options.recordAudio, error)) {
+          std::cerr << "scrapline: --record-audio: " << error << "\n";
           return 1;
         }
       }
