@@ -38,6 +38,9 @@ std::vector<Roadside::Road> Roadside::LiveRoads(
   std::vector<Road> keys;
   const LevelManager* levels = MainManager::Find(&MainManager::levelManager);
   if (!levels) return keys;
+  const Transform* checkPoint = levels->checkPoint.Get();
+  // Kept to whole metres: the garage settling by a hair is no reason to lay out again.
+  const Vector3 garage = checkPoint ? glm::round(checkPoint->Position()) : Vector3(0);
   for (const Ref<LevelController>& ref : levels->levelList) {
     const LevelController* level = ref.Get();
     if (!level || !level->gameObject()->ActiveInHierarchy()) continue;
@@ -47,7 +50,7 @@ std::vector<Roadside::Road> Roadside::LiveRoads(
       const SplineComputer* spline = stage ? stage->spline.Get() : nullptr;
       if (!spline || spline->PointCount() < 2) continue;
       out.emplace_back(spline, sky);
-      keys.push_back({spline->InstanceId(), spline->PointCount(), sky});
+      keys.push_back({spline->InstanceId(), spline->PointCount(), sky, garage});
     }
   }
   return keys;
@@ -58,7 +61,10 @@ void Roadside::Update() {
   std::vector<Road> keys = LiveRoads(roads);
   if (keys == laidOut_) return;
   laidOut_ = std::move(keys);
-  Layout(roads);
+  const LevelManager* levels = MainManager::Find(&MainManager::levelManager);
+  const Transform* checkPoint = levels ? levels->checkPoint.Get() : nullptr;
+  Vector3 garage = checkPoint ? checkPoint->Position() : Vector3(0);
+  Layout(roads, checkPoint ? &garage : nullptr);
 }
 
 GameObject* Roadside::TakeProp() {
@@ -72,7 +78,8 @@ GameObject* Roadside::TakeProp() {
   return go;
 }
 
-void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::string>>& roads) {
+void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::string>>& roads,
+                      const Vector3* garage) {
   used_ = 0;
   for (const auto& [spline, sky] : roads) {
     const RoadsideTheme& theme = table_.ThemeFor(sky);
@@ -86,7 +93,7 @@ void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::st
         static_cast<uint32_t>(std::lround(points.front().z * 7.0f + points.back().z * 13.0f +
                                           points.back().x * 3.0f)) ^
         0x9e3779b9u;
-    for (const RoadsidePlacement& p : PlanRoadside(table_, theme, points, seed)) {
+    for (const RoadsidePlacement& p : PlanRoadside(table_, theme, points, seed, garage)) {
       auto& mesh = meshes_[{p.kind, themeName}];
       if (!mesh) mesh = BuildRoadsideMesh(table_.kinds[static_cast<size_t>(p.kind)], theme);
       GameObject* go = TakeProp();

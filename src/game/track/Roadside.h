@@ -31,8 +31,10 @@ class Roadside : public Component {
   void OnDestroy() override;
   void Update() override;
 
-  /// Lays out the props for these roads (each with the name of its level's sky).
-  void Layout(const std::vector<std::pair<const SplineComputer*, std::string>>& roads);
+  /// Lays out the props for these roads (each with the name of its level's sky), keeping the
+  /// ground around the garage clear when it is given.
+  void Layout(const std::vector<std::pair<const SplineComputer*, std::string>>& roads,
+              const Vector3* garage = nullptr);
   int ActiveProps() const;
   const RoadsideTable& Table() const { return table_; }
 
@@ -41,6 +43,7 @@ class Roadside : public Component {
     uint64_t id;
     int points;
     std::string sky;
+    Vector3 garage{0};
     bool operator==(const Road&) const = default;
   };
   std::vector<Road> LiveRoads(

@@ -108,6 +108,7 @@ RoadsideTable ParseRoadsideTable(const json& j, const std::string& file) {
   if (!j.is_object()) Bad(file, "", "must be an object");
   t.awayDirection = Vec(j, "awayDirection", t.awayDirection, file, "");
   t.roadClearance = Number(j, "roadClearance", t.roadClearance, file, "");
+  t.garageClearance = Number(j, "garageClearance", t.garageClearance, file, "");
   t.maxPropsPerRoad = static_cast<int>(Number(j, "maxPropsPerRoad", 400, file, ""));
 
   auto kinds = j.find("kinds");
@@ -182,12 +183,18 @@ RoadsideTable ParseRoadsideTable(const json& j, const std::string& file) {
 }
 
 std::vector<RoadsidePlacement> PlanRoadside(const RoadsideTable& table, const RoadsideTheme& theme,
-                                            const std::vector<Vector3>& road, uint32_t seed) {
+                                            const std::vector<Vector3>& road, uint32_t seed,
+                                            const Vector3* garage) {
   std::vector<RoadsidePlacement> out;
   if (road.size() < 2) return out;
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const float clearance2 = table.roadClearance * table.roadClearance;
+  auto clearOfGarage = [&](const Vector3& p) {
+    if (!garage) return true;
+    const Vector3 d(p.x - garage->x, 0, p.z - garage->z);
+    return glm::dot(d, d) >= table.garageClearance * table.garageClearance;
+  };
   auto clearOfRoad = [&](const Vector3& p) {
     for (const Vector3& r : road) {
       const Vector3 d(p.x - r.x, 0, p.z - r.z);
@@ -225,7 +232,8 @@ std::vector<RoadsidePlacement> PlanRoadside(const RoadsideTable& table, const Ro
         p.position.y = base.y;
         p.yaw = math::kRad2Deg * std::atan2(forward.x, forward.z) + (unit(random) - 0.5f) * 30.0f;
         p.scale = layer.scaleMin + (layer.scaleMax - layer.scaleMin) * unit(random);
-        if (clearOfRoad(p.position)) out.push_back(p);
+        if (clearOfRoad(p.position) && (layer.minDistance >= table.garageClearance || clearOfGarage(p.position)))
+          out.push_back(p);
         carried += spacing;
       }
       carried -= length;

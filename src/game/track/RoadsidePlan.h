@@ -51,6 +51,9 @@ struct RoadsideTable {
   Vector3 awayDirection{-1, 0, 0};
   /// No prop stands closer than this to any point of the road.
   float roadClearance = 5.0f;
+  /// Nothing but the far layer stands this close to the garage, whose camera looks from close
+  /// by and over the car.
+  float garageClearance = 40.0f;
   int maxPropsPerRoad = 400;
 
   int KindIndex(const std::string& name) const;
@@ -67,10 +70,12 @@ struct RoadsidePlacement {
 /// Reads the table; a bad field is a ContentError naming file and field.
 RoadsideTable ParseRoadsideTable(const nlohmann::json& json, const std::string& file);
 
-/// Props along a road given as points in order, on the away side; the same seed gives the
-/// same roadside. Its own random stream, so the game's seeded numbers do not move.
+/// Props along a road given as points in order, on the away side, none near the garage at
+/// garage (when given); the same seed gives the same roadside. Its own random stream, so the
+/// game's seeded numbers do not move.
 std::vector<RoadsidePlacement> PlanRoadside(const RoadsideTable& table, const RoadsideTheme& theme,
-                                            const std::vector<Vector3>& road, uint32_t seed);
+                                            const std::vector<Vector3>& road, uint32_t seed,
+                                            const Vector3* garage = nullptr);
 
 /// The kind's parts in the theme's tones, one normal per face (flat shading).
 std::shared_ptr<MeshData> BuildRoadsideMesh(const RoadsideKind& kind, const RoadsideTheme& theme);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/engine/Log.h"
 
@@ -27,6 +28,12 @@ AudioDevice::~AudioDevice() {
 }
 
 bool AudioDevice::Open(int sampleRate) {
+  // A run that shows nothing (screenshots, tests) has no one to hear it either.
+  if (const char* video = SDL_GetCurrentVideoDriver();
+      video && (std::string_view(video) == "offscreen" || std::string_view(video) == "dummy")) {
+    Log::Info("audio: no device for the offscreen video driver; mixing silently");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("no audio: ") + SDL_GetError() + "; the game runs silent");
     return false;
