@@ -232,7 +232,8 @@ std::vector<RoadsidePlacement> PlanRoadside(const RoadsideTable& table, const Ro
         p.position.y = base.y;
         p.yaw = math::kRad2Deg * std::atan2(forward.x, forward.z) + (unit(random) - 0.5f) * 30.0f;
         p.scale = layer.scaleMin + (layer.scaleMax - layer.scaleMin) * unit(random);
-        if (clearOfRoad(p.position) && (layer.minDistance >= table.garageClearance || clearOfGarage(p.position)))
+        if (clearOfRoad(p.position) &&
+            (layer.minDistance >= table.garageClearance || clearOfGarage(p.position)))
           out.push_back(p);
         carried += spacing;
       }
