@@ -11,6 +11,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameServices.h"
+#include "app/LifecycleCommands.h"
 #include "app/Options.h"
 #include "app/RunnerCommands.h"
 #include "app/ScriptRunner.h"
@@ -141,6 +142,7 @@ int RunApp(int argc, char** argv) {
     }
 
     std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
+    for (int id : AddLifecycleCommands(scene)) commandIds.push_back(id);
     if (options.autoplay) InstallAutoplay(scene, std::cout);
     // Headless layout uses the 1080 x 1920 reference screen unless a size was asked for.
     if (options.headless && options.sizeGiven) Screen::SetSize(options.width, options.height);

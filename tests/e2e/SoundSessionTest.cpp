@@ -88,6 +88,21 @@ TEST(SoundSessionTest, ASoundSettingTurnedOffStaysOffAfterARestart) {
   EXPECT_EQ(d[0]["audio"]["playing"].value("ui_tap", 0), 0) << "a tap is silent with effects off";
 }
 
+TEST(SoundSessionTest, GoingToTheBackgroundMidDrivePausesAndSaves) {
+  Session s("sound-background");
+  scrap::test::SeedEngineOnTheCar(s.data);
+  const std::string db = s.data + "/settings.db";
+  const std::string before = scrap::test::ReadSetting(db, "ModulesInserted");
+  auto r = s.Run("wait 0.5\nstart\nwait 1.5\nbackground\ndump\nforeground\nwait 1\ndump\nquit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<json> d = JsonLines(r.out);
+  ASSERT_EQ(d.size(), 2u) << r.out;
+  EXPECT_TRUE(d[0]["paused"]);
+  EXPECT_TRUE(d[1]["paused"]) << "coming back leaves the drive paused for the player";
+  EXPECT_EQ(d[0]["car"]["position"], d[1]["car"]["position"]);
+  EXPECT_EQ(scrap::test::ReadSetting(db, "ModulesInserted"), before) << "the loadout saved intact";
+}
+
 // 16-bit mono PCM samples of a WAV written by --record-audio.
 std::vector<int16_t> ReadWav(const std::string& path, uint32_t& rate) {
   std::ifstream in(path, std::ios::binary);
