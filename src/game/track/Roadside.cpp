@@ -25,6 +25,15 @@ void Roadside::Load(ContentReader& r) {
 }
 
 void Roadside::Awake() {
+  // All made up front: the scene's object count does not move with the roads' lengths.
+  Scene* scene = gameObject()->GetScene();
+  props_.reserve(static_cast<size_t>(table_.poolSize));
+  for (int i = 0; i < table_.poolSize; ++i) {
+    GameObject* go = scene->CreateObject("Prop", transform());
+    go->AddComponent<MeshRenderer>();
+    go->SetActive(false);
+    props_.emplace_back(go);
+  }
   dumpId_ = ScriptHooks::AddDump(
       "roadside", [self = Ref<Roadside>(this)] { return self ? self->ActiveProps() : 0; });
 }
@@ -71,11 +80,12 @@ GameObject* Roadside::TakeProp() {
   while (used_ < props_.size()) {
     if (GameObject* go = props_[used_++].Get()) return go;
   }
-  GameObject* go = gameObject()->GetScene()->CreateObject("Prop", transform());
-  go->AddComponent<MeshRenderer>();
-  props_.emplace_back(go);
-  used_ = props_.size();
-  return go;
+  if (!warnedFull_) {
+    warnedFull_ = true;
+    Log::Warning("roadside: the pool of " + std::to_string(props_.size()) +
+                 " props is used up; the rest of the roadside is left out");
+  }
+  return nullptr;
 }
 
 void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::string>>& roads,
@@ -97,6 +107,7 @@ void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::st
       auto& mesh = meshes_[{p.kind, themeName}];
       if (!mesh) mesh = BuildRoadsideMesh(table_.kinds[static_cast<size_t>(p.kind)], theme);
       GameObject* go = TakeProp();
+      if (!go) break;
       MeshRenderer* r = go->GetComponent<MeshRenderer>();
       r->mesh = mesh;
       if (r->SharedMaterial() != material) r->SetSharedMaterial(material);

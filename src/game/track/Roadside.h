@@ -56,6 +56,7 @@ class Roadside : public Component {
   size_t used_ = 0;
   std::vector<Road> laidOut_;
   int dumpId_ = 0;
+  bool warnedFull_ = false;
 };
 
 }  // namespace scrap

@@ -110,6 +110,8 @@ RoadsideTable ParseRoadsideTable(const json& j, const std::string& file) {
   t.roadClearance = Number(j, "roadClearance", t.roadClearance, file, "");
   t.garageClearance = Number(j, "garageClearance", t.garageClearance, file, "");
   t.maxPropsPerRoad = static_cast<int>(Number(j, "maxPropsPerRoad", 400, file, ""));
+  t.poolSize = static_cast<int>(Number(j, "poolSize", 800, file, ""));
+  if (t.poolSize < 0 || t.poolSize > 20000) Bad(file, "poolSize", "must be from 0 to 20000");
 
   auto kinds = j.find("kinds");
   if (kinds == j.end() || !kinds->is_object()) Bad(file, "kinds", "must be an object");

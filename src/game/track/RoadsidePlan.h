@@ -55,6 +55,8 @@ struct RoadsideTable {
   /// by and over the car.
   float garageClearance = 40.0f;
   int maxPropsPerRoad = 400;
+  /// Props made once at the start and reused; a layout needing more leaves the rest out.
+  int poolSize = 800;
 
   int KindIndex(const std::string& name) const;
   const RoadsideTheme& ThemeFor(const std::string& skyName) const;
