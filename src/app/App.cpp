@@ -11,9 +11,11 @@
 
 #include "app/Autoplay.h"
 #include "app/GameServices.h"
+#include "app/LifecycleCommands.h"
 #include "app/Options.h"
 #include "app/RunnerCommands.h"
 #include "app/ScriptRunner.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
@@ -122,6 +124,13 @@ int RunApp(int argc, char** argv) {
           return 1;
         }
       }
+      if (AudioSystem* audio = scene.GetSubsystem<AudioSystem>()) {
+        if (!options.headless) audio->OpenDevice();
+        if (!options.recordAudio.empty() && !audio->StartRecording(options.recordAudio, error)) {
+          std::cerr << "scrapline: --record-audio: " << error << "\n";
+          return 1;
+        }
+      }
       if (!library.GetTemplate(scenePath).Instantiate(scene)) {
         std::cerr << "scrapline: " << scenePath << " did not build\n";
         return 1;
@@ -133,6 +142,7 @@ int RunApp(int argc, char** argv) {
     }
 
     std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
+    for (int id : AddLifecycleCommands(scene)) commandIds.push_back(id);
     if (options.autoplay) InstallAutoplay(scene, std::cout);
     // Headless layout uses the 1080 x 1920 reference screen unless a size was asked for.
     if (options.headless && options.sizeGiven) Screen::SetSize(options.width, options.height);

@@ -1,5 +1,8 @@
 #include "app/GameServices.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Nav.h"
 #include "platform/Physics.h"
@@ -16,7 +19,8 @@ namespace scrap {
 
 namespace {
 constexpr const char* kPhysicsSettings = "physics.json";
-}
+constexpr const char* kSoundTable = "audio/sounds.json";
+}  // namespace
 
 void GameServices::Install(Scene& scene, ContentLibrary& library, const std::string& dataDir) {
   // Every service is added before the first frame: adding one from inside a frame hook would
@@ -32,6 +36,10 @@ void GameServices::Install(Scene& scene, ContentLibrary& library, const std::str
   if (!scene.GetSubsystem<PoolManager>()) scene.AddSubsystem<PoolManager>(scene);
   if (!scene.GetSubsystem<VirtualCameraSystem>()) scene.AddSubsystem<VirtualCameraSystem>();
   NavWorld::Get(scene);
+  // Audio mixes and counts on every run; only the app opens a device or records.
+  AudioSystem* audio = scene.AddSubsystem<AudioSystem>();
+  audio->LoadTable(library.GetData(kSoundTable), kSoundTable, library.Root());
+  ScriptHooks::AddDump("audio", [audio] { return audio->DumpAndReset(); });
 }
 
 }  // namespace scrap

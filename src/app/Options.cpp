@@ -37,6 +37,7 @@ std::string UsageText() {
          "  --scene NAME       play content/scenes/NAME.json instead of the game (dev scenes)\n"
          "  --size WxH         window (or offscreen) size in pixels, default 540x960\n"
          "  --screenshot FILE  write the last frame as a PNG when the run ends\n"
+         "  --record-audio FILE  write what the mixer produced as a WAV (headless too)\n"
          "  --autoplay         a built-in player presses start and restart; one JSON line per "
          "stage end\n"
          "  --stages N         with --autoplay, stop after N stage ends\n";
@@ -130,12 +131,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;
+    } else if (arg == "--record-audio") {
+      if (!value(v)) return false;
+      o.recordAudio = v;
     } else {
       error = "unknown option \"" + std::string(arg) + "\"";
       return false;
     }
-    if (v.empty() &&
-        (arg == "--data-dir" || arg == "--content" || arg == "--script" || arg == "--screenshot")) {
+    if (v.empty() && (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
+                      arg == "--screenshot" || arg == "--record-audio")) {
       error = std::string(arg) + " needs a non-empty value";
       return false;
     }

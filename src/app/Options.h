@@ -24,6 +24,8 @@ struct Options {
   int height = 960;
   bool sizeGiven = false;
   std::string screenshot;
+  /// A WAV of everything the mixer produced, written when the run ends.
+  std::string recordAudio;
   bool autoplay = false;
   std::optional<int> stages;
 };

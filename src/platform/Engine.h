@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/AnimationCurve.h"
+#include "platform/engine/AppLifecycle.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentLibrary.h"

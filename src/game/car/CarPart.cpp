@@ -8,6 +8,7 @@
 #include "game/garage/Module.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
+#include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Pool.h"
 #include "platform/Render.h"
@@ -78,6 +79,7 @@ void CarPart::GetHit(float damage) {
   // A destroyed part stays destroyed: a late blow must not replay its effects or, for the
   // cabin core, blow the car up again.
   if (IsDestroyed()) return;
+  if (damage > 0.0f) Audio::Play("impact");
   hitPoints -= damage;
   if (hitPoints > 0.0f) return;
   DestroyPart();
@@ -93,6 +95,8 @@ void CarPart::DestroyPart() {
   // slot would otherwise take itself along forever).
   if (IsDestroyed() || destroying_) return;
   destroying_ = true;
+  Audio::Play("part_break");
+  Haptics::Pulse(0.6f, 80);
   const Vector3 position = transform()->Position();
   if (const Template* fx = destructionEffectGO.Get())
     Pool::Spawn(*fx, position, Quaternion(1, 0, 0, 0));

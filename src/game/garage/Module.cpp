@@ -10,6 +10,7 @@
 #include "game/garage/SlotManager.h"
 #include "game/garage/SlotUtilities.h"
 #include "game/garage/UpgradeUtilities.h"
+#include "platform/Audio.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -162,6 +163,7 @@ void Module::OnEndDrag(const PointerEventData& e) {
   if (target && snapToSlot && slots && slots->CheckPlaceability(target, this, size)) {
     if (inventory) inventory->StopCounting(this);
     SlotUtilities::SlotInsert(target, this, false, false);
+    Audio::Play("garage_drop");
     lastSlot = target;
     if (sorter) sorter->SortInHeirarchy(this);
     SelectableOn();

@@ -8,6 +8,7 @@
 #include "game/ui/MoneyManager.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UIManager.h"
+#include "platform/Audio.h"
 
 namespace scrap {
 
@@ -101,6 +102,7 @@ void ButtonCustom::Load(ContentReader& r) {
 }
 
 void ButtonCustom::OnPointerDown(const PointerEventData&) {
+  Audio::Play("ui_tap");
   Invoke();
 }
 

@@ -9,6 +9,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/Saturating.h"
 #include "game/core/SaveManager.h"
+#include "platform/Audio.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -18,6 +19,7 @@ SCRAP_REGISTER_COMPONENT(MoneyManager);
 namespace {
 constexpr int kCountUpFrom = 6;  // smaller changes (and every debit) jump straight there
 constexpr float kCountUpTime = 0.3f;
+constexpr float kTickSeconds = 0.06f;
 constexpr float kPunchStrength = 0.2f;
 constexpr float kPunchTime = 0.3f;
 constexpr int kPunchVibrations = 5;
@@ -138,7 +140,15 @@ void MoneyManager::Punch() {
 void MoneyManager::MoneyTween() {
   const int target = RevealedBalance();
   Tweens::To(
-      this, [this] { return previousMoneyCount; }, [this](int v) { previousMoneyCount = v; },
+      this, [this] { return previousMoneyCount; },
+      [this](int v) {
+        // A tick per step of the count, no faster than the tick itself lasts.
+        if (v != previousMoneyCount && Time::RealTime() - lastTickTime_ >= kTickSeconds) {
+          lastTickTime_ = Time::RealTime();
+          Audio::Play("money_tick");
+        }
+        previousMoneyCount = v;
+      },
       target, kCountUpTime)
       .OnComplete([this] { Correction(); });
 }

@@ -44,6 +44,7 @@ class MoneyManager : public Component {
   int RevealedBalance() const;
 
  private:
+  float lastTickTime_ = -1.0f;
   Sequence ChangeSequence(int money, float delay, bool invisible);
   void Punch();
   void ShowAmount(int amount);

@@ -19,6 +19,7 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/RewardRules.h"
 #include "game/ui/UIManager.h"
+#include "platform/Audio.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -172,6 +173,7 @@ void RewardManager::ShowFinishWindow(const Reward& reward) {
     Tweens::Kill(mainCanvasGroup.Get());
   }
   SetShown(true);
+  Audio::Play("fanfare");
   reward_ = reward;
   resumed_ = false;
   choice_.clear();

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/Window.h"
+#include "platform/engine/AppLifecycle.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -171,7 +172,20 @@ class SdlWindow : public GameWindow, public IconRenderer {
             UpdateScreenSize();
           } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             quit_ = true;
+          } else if (scene && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            AppLifecycle::EnterBackground(*scene);
+          } else if (scene && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            AppLifecycle::EnterForeground(*scene);
           }
+          break;
+        // Phones: the app may be suspended or ended right after this, so the game pauses and
+        // saves now.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+          if (scene) AppLifecycle::EnterBackground(*scene);
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          if (scene) AppLifecycle::EnterForeground(*scene);
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
