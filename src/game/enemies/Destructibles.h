@@ -30,6 +30,9 @@ class Destructibles : public SceneState {
   void Blast(ExplosiveBarrel* barrel);
   bool Resolving() const { return resolving_; }
 
+  /// Money the walls of this scene have paid, all told.
+  int wallMoney = 0;
+
  private:
   nlohmann::json Dump() const;
   std::vector<Ref<Wall>> walls_;

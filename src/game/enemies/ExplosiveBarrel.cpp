@@ -115,8 +115,7 @@ void ExplosiveBarrel::Explode() {
   if (exploded_) return;
   exploded_ = true;
   if (const Template* fx = explosionFX.Get()) {
-    Pool::Spawn(*fx, transform()->Position() + transform()->Up() * kFxLift,
-                Quaternion(1, 0, 0, 0));
+    Pool::Spawn(*fx, transform()->Position() + transform()->Up() * kFxLift, Quaternion(1, 0, 0, 0));
   }
   Destructibles::Of(*this).Blast(this);
 }
@@ -134,8 +133,8 @@ void ExplosiveBarrel::RadialDamage() {
   // Own buffer: a blast this one sets off runs its own query before this loop is done.
   std::array<Collider*, kMaxBlastColliders> found{};
   const Vector3 centre = transform()->Position();
-  const int count = Physics::OverlapSphereNonAlloc(centre, explosionRadius, found,
-                                                   radialDamageLayers);
+  const int count =
+      Physics::OverlapSphereNonAlloc(centre, explosionRadius, found, radialDamageLayers);
   const Transform* aim = targetPoint.Get();
   const Vector3 from = aim ? aim->Position() : centre;
   std::array<IDestructible*, kMaxBlastColliders> hit{};
@@ -157,8 +156,7 @@ void ExplosiveBarrel::RadialDamage() {
     IDestructible* target = go->GetComponentInParent<IDestructible>();
     if (!target || target == static_cast<IDestructible*>(this)) continue;
     // One blast damages each object once, however many colliders it has in reach.
-    if (std::find(hit.begin(), hit.begin() + hitCount, target) != hit.begin() + hitCount)
-      continue;
+    if (std::find(hit.begin(), hit.begin() + hitCount, target) != hit.begin() + hitCount) continue;
     hit[hitCount++] = target;
     target->DealDamage(kBlastDamage);
   }
@@ -172,8 +170,7 @@ ExplosiveBarrel* ExplosiveBarrel::StationaryShieldHit() {
     return this;
   }
   Transform* parent = transform()->Parent();
-  GameObject* copy =
-      Pool::Spawn(*source, transform()->Position(), transform()->Rotation(), parent);
+  GameObject* copy = Pool::Spawn(*source, transform()->Position(), transform()->Rotation(), parent);
   if (!copy) return nullptr;
   if (Rigidbody* body = copy->GetComponent<Rigidbody>()) body->SetIsKinematic(false);
   copy->transform()->SetParent(nullptr);

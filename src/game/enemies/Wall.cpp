@@ -15,6 +15,7 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(Wall);
 
 namespace {
+constexpr const char* kWheelTag = "Wheel";
 constexpr float kShieldPush = 1.5f;
 constexpr float kOriginBack = 2.0f;
 // Chunks up to 2 units from the blast get the whole push, none from 3.5 on.
@@ -69,6 +70,9 @@ void Wall::OnTriggerEnter(Collider& other) {
   if (broken_) return;
   const int layer = other.gameObject()->Layer();
   if (layer == Layers::NameToLayer("Body")) {
+    // The blow is the body's: a wheel rolls in first and the body meets the wall a moment
+    // later. A wall that broke the front wheel left the car crawling to a stall.
+    if (other.gameObject()->CompareTag(kWheelTag)) return;
     car_contact::HitCar(other, currentDamage);
     Explode(Vector3(0));
     return;
@@ -128,8 +132,10 @@ void Wall::Explode(const Vector3& additionalForce) {
     const float spread = Random::Range(kSpreadMin, kSpreadMax);
     rb->AddForceAtPosition(additionalForce + falloff * dir * spread, origin, ForceMode::Impulse);
   }
-  if (MoneyManager* money = MainManager::Find(&MainManager::moneyManager))
+  if (MoneyManager* money = MainManager::Find(&MainManager::moneyManager)) {
     money->ChangeCurrentAmount(moneyReward, 0.0f, false);
+    Destructibles::Of(*this).wallMoney += moneyReward;
+  }
   if (Pool::IsSpawned(gameObject())) Pool::Despawn(gameObject(), kDespawnDelay);
 }
 

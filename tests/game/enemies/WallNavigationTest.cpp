@@ -34,7 +34,8 @@ TEST_F(WallNavigationTest, AgentsGoAroundAnIntactWallAndThroughABrokenOne) {
   NavAgent* agent = MakeAgent(start);
   ASSERT_TRUE(agent->SetDestination(goal));
   const bool arrived = RunUntil(
-      [&] { return FlatDistance(agent->transform()->Position(), goal) < 0.4f; }, 30.0f, [&] {
+      [&] { return FlatDistance(agent->transform()->Position(), goal) < 0.4f; }, 30.0f,
+      [&] {
         const Vector3 p = agent->transform()->Position();
         EXPECT_FALSE(p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z) << p.x << " " << p.z;
       });

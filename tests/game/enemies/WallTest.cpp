@@ -29,8 +29,7 @@ class WallTest : public HazardFixture {
     for (size_t i = 0; i < wall.chunks.size(); ++i) {
       const Transform* t = wall.chunks[i]->transform();
       if (glm::distance(t->LocalPosition(), wall.chunkPositions[i]) > 1e-5f) return false;
-      if (std::abs(glm::dot(t->LocalRotation(), wall.chunkRotations[i])) < 1 - 1e-5f)
-        return false;
+      if (std::abs(glm::dot(t->LocalRotation(), wall.chunkRotations[i])) < 1 - 1e-5f) return false;
       if (!wall.chunks[i]->IsKinematic() || !wall.chunks[i]->gameObject()->ActiveSelf())
         return false;
     }
@@ -68,6 +67,27 @@ TEST_F(WallTest, TheCarBodyBreaksItDamagingTheTouchingPartPushingBackAndPayingOn
   for (const Ref<Rigidbody>& c : wall->chunks) EXPECT_FALSE(c->IsKinematic());
   Step(60);  // the car drives on through the chunks
   EXPECT_EQ(money->moneyCount, balance + wall->moneyReward);
+}
+
+TEST_F(WallTest, AWheelRollingInFirstLeavesTheBlowToTheBody) {
+  Wall* wall = Spawn<Wall>(kPlank, {0, 0, 30});
+  GameObject* wheel = scene.CreateStaged("Wheel");
+  wheel->SetTag("Wheel");
+  wheel->SetLayer(Layers::NameToLayer("Body"));
+  wheel->transform()->SetPosition({0, 0.45f, 27});
+  wheel->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  wheel->AddComponent<SphereCollider>()->SetRadius(0.45f);
+  scene.Activate(wheel);
+  Step();
+  wheel->transform()->SetPosition({0, 0.45f, 30});
+  Step(3);
+  EXPECT_FALSE(wall->Broken());
+  wheel->SetTag("Untagged");  // a part of the body in the same place
+  wheel->transform()->SetPosition({0, 0.45f, 27});
+  Step(2);
+  wheel->transform()->SetPosition({0, 0.45f, 30});
+  Step(3);
+  EXPECT_TRUE(wall->Broken());
 }
 
 TEST_F(WallTest, AreaDamageBreaksItAtZeroAndABrokenWallTakesNoMore) {
@@ -149,8 +169,8 @@ TEST_F(WallTest, TheShieldBreaksItWithAnExtraPushAndFlashesWhereItTouched) {
   ASSERT_TRUE(wall->Broken());
   ASSERT_EQ(shield->impacts.size(), 1u);
   auto* sphere = shield->gameObject()->GetComponent<SphereCollider>();
-  EXPECT_NEAR(glm::distance(shield->impacts[0], shield->transform()->Position()),
-              sphere->Radius(), 1e-3f)
+  EXPECT_NEAR(glm::distance(shield->impacts[0], shield->transform()->Position()), sphere->Radius(),
+              1e-3f)
       << "on the bubble, towards the wall";
   // Every chunk, near or far, moves away along the car's forward.
   for (const Ref<Rigidbody>& c : wall->chunks) EXPECT_GT(c->Velocity().z, 0.0f);
