@@ -109,6 +109,12 @@ TEST_F(WallTest, AreaDamageBreaksItAtZeroAndABrokenWallTakesNoMore) {
   wall->Explode(Vector3(0));
   Step(3);
   EXPECT_EQ(money->moneyCount, balance + wall->moneyReward);
+  // Nor does a blast on a wall the car broke, whose health the break left whole.
+  Wall* rammed = Spawn<Wall>(kPlank, {0, 0, 50});
+  rammed->Explode(Vector3(0));
+  rammed->DealDamage(30);
+  Step(3);
+  EXPECT_EQ(money->moneyCount, balance + 2 * wall->moneyReward);
 }
 
 TEST_F(WallTest, ChunksNearTheBlastFlyAndFarOnesOnlyGetTheExtraPush) {
