@@ -80,9 +80,8 @@ TEST_F(ExplosiveBarrelTest, TheCarBodySetsItOffDestroyingABodyBlockAndPushingThe
 }
 
 TEST_F(ExplosiveBarrelTest, ALooseBarrelExplodesWhenItReachesTheRoad) {
-  ExplosiveBarrel* barrel = Spawn<ExplosiveBarrel>(kBarrel, {0, 3, 40});
-  barrel->rb->SetIsKinematic(false);
-  barrel->rb->SetUseGravity(true);
+  ExplosiveBarrel* barrel =
+      Spawn<ExplosiveBarrel>("generated/templates/hazards/LooseBarrel.json", {0, 3, 40});
   int steps = 0;
   for (; steps < 100 && Out(barrel); ++steps) Step();
   EXPECT_FALSE(Out(barrel));
