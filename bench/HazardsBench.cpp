@@ -49,7 +49,8 @@ struct HazardStage {
     }
     for (int i = 0; i < 10; ++i) {
       const float z = (i < 5 ? 20.0f : 80.0f) + 1.7f * static_cast<float>(i % 5);
-      barrels.push_back(Pool::Spawn(*barrel, {-2.5f, 0, z}, facing)->GetComponent<ExplosiveBarrel>());
+      barrels.push_back(
+          Pool::Spawn(*barrel, {-2.5f, 0, z}, facing)->GetComponent<ExplosiveBarrel>());
     }
     scene.Tick(kFrame);
   }
