@@ -9,6 +9,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
 #include "game/core/StageController.h"
+#include "game/enemies/Destructibles.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/RewardManager.h"
 #include "platform/Engine.h"
@@ -135,6 +136,10 @@ class AutoplayDriver : public Component {
       line["spawnPoints"] = spawnPoints_;
       line["spawnPointsFired"] = spawnPointsFired_;
     }
+    // What broken walls paid on the road so far, besides the finish windows' rewards.
+    const Scene* scene = Scene::Current();
+    const Destructibles* hazards = scene ? scene->FindState<Destructibles>() : nullptr;
+    line["wallMoney"] = hazards ? hazards->wallMoney : 0;
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
   }

@@ -200,8 +200,11 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   int rewards = 0;
   for (const auto& e : ends) rewards += e.value("reward", 0);
   EXPECT_GT(rewards, 0);
-  EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(rewards));
-  EXPECT_EQ(ends.back()["money"], rewards);
+  // Plus what the walls the car broke on the way paid.
+  const int balance = rewards + ends.back().value("wallMoney", 0);
+  EXPECT_GT(ends.back().value("wallMoney", 0), 0) << "level 1's first wall pays";
+  EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(balance));
+  EXPECT_EQ(ends.back()["money"], balance);
   fs::remove_all(data);
 }
 

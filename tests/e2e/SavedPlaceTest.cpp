@@ -146,8 +146,10 @@ TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelWinsItsStagesInOrderAndEa
     EXPECT_EQ(e["result"], "win");
     EXPECT_GT(e["reward"].get<int>(), 0) << "the finish window showed and paid";
     paid += e["reward"].get<int>();
-    EXPECT_EQ(e["money"], paid);
+    // The walls broken on the road so far pay on top of the finish windows.
+    EXPECT_EQ(e["money"], paid + e.value("wallMoney", 0));
   }
+  paid += ends.back().value("wallMoney", 0);
   EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(paid));
   EXPECT_EQ(ReadSetting(db, "Level"), "9");
   EXPECT_EQ(ReadSetting(db, "Stage"), "1");

@@ -92,7 +92,8 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
   const nlohmann::json& garage = dumps[1];
   EXPECT_EQ(garage["screen"], "garage");
   EXPECT_TRUE(garage["finishWindow"].is_null());
-  EXPECT_EQ(garage["money"], window["finishWindow"]["money"]) << "credited on the way";
+  // Credited on the way, on top of the 5 the plank wall on the road paid.
+  EXPECT_EQ(garage["money"], window["finishWindow"]["money"].get<int>() + 5);
   const nlohmann::json& play = dumps[2];
   EXPECT_EQ(play["screen"], "play");
   EXPECT_EQ(play["stage"], 2);
