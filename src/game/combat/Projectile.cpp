@@ -10,6 +10,7 @@
 #include "game/enemies/EnemyInterfaces.h"
 #include "game/enemies/Zombie.h"
 #include "game/enemies/ZombieData.h"
+#include "platform/Audio.h"
 #include "platform/Pool.h"
 
 namespace scrap {
@@ -56,6 +57,7 @@ void Projectile::Load(ContentReader& r) {
   r.Read("trailFX", trailFX);
   r.Read("smoke", smoke);
   r.Read("missile", missile);
+  r.Read("explosionSound", explosionSound);
   r.Read("missileSpeedMult", missileSpeedMult);
   r.Read("targetingLayers", targetingLayers);
 }
@@ -164,7 +166,7 @@ void Projectile::Explode(Zombie* zombie) {
   StopAllSequences();
   if (hasExploded) return;
   hasExploded = true;
-  // Sound: a projectile's impact (a missile's explosion) happens here.
+  if (!explosionSound.empty()) Audio::Play(explosionSound);
   if (ParticleSystem* fx = explosionFX.Get()) {
     Vector3 at = transform()->Position();
     if (Rigidbody* body = rb.Get())

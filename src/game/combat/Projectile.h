@@ -1,6 +1,8 @@
 // A bullet, shell, bolt or missile in flight: pooled, fired by a weapon, hurting what it hits.
 #pragma once
 
+#include <string>
+
 #include "game/combat/ProjectileProperties.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -24,6 +26,8 @@ class Projectile : public Component {
   float gravity = 0;
   /// Set by the weapon at each shot or re-arm.
   ProjectileProperties properties;
+  /// The sound of its explosion (a name of the sound table; empty: silent).
+  std::string explosionSound;
   /// Turn along the velocity.
   bool rotate = true;
   bool hasExploded = false;

@@ -11,6 +11,7 @@
 #include "game/combat/TrajectoryDrawer.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
+#include "platform/Audio.h"
 #include "platform/Pool.h"
 #include "platform/Tween.h"
 
@@ -60,6 +61,7 @@ void WeaponSystem::Load(ContentReader& r) {
   r.Read("spreadFactor", spreadFactor);
   r.Read("additionalVerticalSpread", additionalVerticalSpread);
   r.Read("explosionFXprefab", explosionFXprefab);
+  r.Read("fireSound", fireSound);
   r.Read("muzzleFlash", muzzleFlash);
   r.Require("firePoint", firePoint);
   r.Read("recoil", recoil);
@@ -246,7 +248,8 @@ void WeaponSystem::FireBullet(bool randomVelocity) {
   const Template* shot = projectile.Get();
   Transform* fp = firePoint.Get();
   if (!shot || !fp) return;
-  // Sound: every bullet, shell and bolt leaves here (one per bullet of a salvo).
+  // Every bullet, shell and bolt leaves here (one sound per bullet of a salvo).
+  if (!fireSound.empty()) Audio::Play(fireSound);
   if (ParticleSystem* flash = muzzleFlash.Get()) flash->Play();
   GameObject* go = Pool::Spawn(*shot, fp->Position(), Quaternion(1, 0, 0, 0));
   Vector3 spread(0);
@@ -331,6 +334,7 @@ void WeaponSystem::FireMissile() {
     if (!missile) continue;
     slot.missileLoaded = nullptr;
     if (!Pool::IsSpawned(missile->gameObject())) continue;  // cleared with the pool
+    if (!fireSound.empty()) Audio::Play(fireSound);
     if (ParticleSystem* flash = muzzleFlash.Get()) {
       if (Transform* at = slot.slot.Get()) flash->transform()->SetPosition(at->Position());
       flash->Play();

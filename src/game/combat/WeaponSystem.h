@@ -3,6 +3,8 @@
 // with charge-up or salvo, missiles launched from pre-loaded slots).
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "game/combat/MissileSlot.h"
@@ -18,6 +20,8 @@ namespace scrap {
 class WeaponSystem : public Component {
  public:
   WeaponType weaponType = WeaponType::Turret;
+  /// The sound of a shot or a missile launch (a name of the sound table; empty: silent).
+  std::string fireSound;
   AbilityType abilityType = AbilityType::Turret;
   /// The bullet, shell or missile spawned from the pool.
   TemplateRef projectile;

@@ -10,6 +10,7 @@
 #include "game/enemies/Destructibles.h"
 #include "game/enemies/Zombie.h"
 #include "game/enemies/ZombieData.h"
+#include "platform/Audio.h"
 #include "platform/Pool.h"
 
 namespace scrap {
@@ -34,6 +35,7 @@ void ExplosiveBarrel::Load(ContentReader& r) {
   r.Read("explosionDamage", explosionDamage);
   r.Read("explosionRadius", explosionRadius);
   r.Read("explosionFX", explosionFX);
+  r.Read("explosionSound", explosionSound);
   r.Read("gravityMult", gravityMult);
   r.Read("stationary", stationary);
   r.Read("hitPoints", hitPoints);
@@ -114,6 +116,7 @@ Transform* ExplosiveBarrel::TargetPoint() {
 void ExplosiveBarrel::Explode() {
   if (exploded_) return;
   exploded_ = true;
+  if (!explosionSound.empty()) Audio::Play(explosionSound);
   if (const Template* fx = explosionFX.Get()) {
     Pool::Spawn(*fx, transform()->Position() + transform()->Up() * kFxLift, Quaternion(1, 0, 0, 0));
   }

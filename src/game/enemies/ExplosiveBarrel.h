@@ -22,6 +22,8 @@ class ExplosiveBarrel : public Component,
   float explosionDamage = 100.0f;
   float explosionRadius = 3.0f;
   TemplateRef explosionFX;
+  /// The sound of the blast (a name of the sound table; empty: silent).
+  std::string explosionSound;
   float gravityMult = 1.0f;
   bool stationary = false;
   float hitPoints = 30.0f;

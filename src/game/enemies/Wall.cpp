@@ -8,6 +8,7 @@
 #include "game/enemies/CarContact.h"
 #include "game/enemies/Destructibles.h"
 #include "game/ui/MoneyManager.h"
+#include "platform/Audio.h"
 #include "platform/Pool.h"
 
 namespace scrap {
@@ -28,6 +29,7 @@ constexpr float kSpreadMax = 1.5f;
 
 void Wall::Load(ContentReader& r) {
   r.Read("fracturedParent", fracturedParent);
+  r.Read("breakSound", breakSound);
   r.Read("mesh", mesh);
   r.Read("hitPoints", hitPoints);
   r.Read("hitDamage", hitDamage);
@@ -113,6 +115,7 @@ Vector3 Wall::BlastOrigin() const {
 void Wall::Explode(const Vector3& additionalForce) {
   if (broken_) return;
   broken_ = true;
+  if (!breakSound.empty()) Audio::Play(breakSound);
   // The origin is taken while the target point still stands where it was authored.
   const Vector3 origin = BlastOrigin();
   if (Transform* aim = targetPoint.Get()) aim->gameObject()->SetActive(false);

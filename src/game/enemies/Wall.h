@@ -2,6 +2,8 @@
 // flung from the blast when the car, the shield or area damage breaks it.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "game/enemies/EnemyInterfaces.h"
@@ -19,6 +21,8 @@ class Wall : public Component, public IDestructible, public IModifiable, public 
   float currentDamage = 0.0f;
   Ref<Transform> fracturedParent;
   Ref<Transform> mesh;
+  /// The sound of the wall bursting (a name of the sound table; empty: silent).
+  std::string breakSound;
   Ref<Collider> col;
   std::vector<Ref<Rigidbody>> chunks;
   std::vector<Vector3> chunkPositions;
