@@ -2,6 +2,8 @@
 // renderers' bone matrices and skinned bounds (what culling and the vertex shader need).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -73,7 +75,8 @@ json Mesh() {
     for (int ring = 0; ring < 5; ++ring) {
       for (int k = 0; k < 8; ++k) {
         float a = 6.2831853f * static_cast<float>(k) / 8.0f;
-        positions.push_back({0.05f * std::cos(a) + 0.01f * b, 0.1f * b + 0.02f * ring, 0.05f * std::sin(a)});
+        positions.push_back(
+            {0.05f * std::cos(a) + 0.01f * b, 0.1f * b + 0.02f * ring, 0.05f * std::sin(a)});
         bones.push_back({b, (b + 1) % kBoneCount});
         weights.push_back({0.7f, 0.3f});
         if (ring > 0) {
@@ -84,20 +87,25 @@ json Mesh() {
       }
     }
   }
-  return {{"positions", positions}, {"indices", indices}, {"boneIndices", bones},
+  return {{"positions", positions},
+          {"indices", indices},
+          {"boneIndices", bones},
           {"boneWeights", weights}};
 }
 
 json Clip(float sway) {
   json curves = json::array();
   for (int b = 0; b < kBoneCount; ++b) {
-    std::string path = std::string(kBones[b]).substr(0);
-    curves.push_back({{"path", path}, {"property", "rotation"},
+    curves.push_back({{"path", kBones[b]},
+                      {"property", "rotation"},
                       {"keys", {{0, 0, 0, -sway}, {0.4, sway, 0, sway}, {0.8, 0, 0, -sway}}}});
   }
-  curves.push_back({{"path", "Hips"}, {"property", "position"},
+  curves.push_back({{"path", "Hips"},
+                    {"property", "position"},
                     {"keys", {{0, 0, 1, 0}, {0.4, 0, 1.05, 0}, {0.8, 0, 1, 0}}}});
-  return {{"length", 0.8}, {"loop", true}, {"curves", curves},
+  return {{"length", 0.8},
+          {"loop", true},
+          {"curves", curves},
           {"events", {{{"time", 0.4}, {"function", "Attack"}}}}};
 }
 
@@ -108,16 +116,21 @@ void BM_SkinnedZombiesCpuFrame(benchmark::State& state) {
   ContentLibrary library("/nonexistent-content");
   library.AddData("anim/walk.json", Clip(10));
   library.AddData("anim/attack.json", Clip(25));
-  library.AddData(
-      "anim/zombie.json",
-      {{"parameters", {{{"name", "Attack"}, {"type", "bool"}}}},
-       {"defaultState", "Walk"},
-       {"states", {{{"name", "Walk"}, {"clip", "anim/walk.json"}},
-                   {{"name", "Attack"}, {"clip", "anim/attack.json"}}}},
-       {"transitions", {{{"from", "Walk"}, {"to", "Attack"}, {"duration", 0.3},
-                         {"conditions", {{{"parameter", "Attack"}, {"mode", "if"}}}}},
-                        {{"from", "Attack"}, {"to", "Walk"}, {"duration", 0.3},
-                         {"conditions", {{{"parameter", "Attack"}, {"mode", "ifNot"}}}}}}}});
+  library.AddData("anim/zombie.json",
+                  {{"parameters", {{{"name", "Attack"}, {"type", "bool"}}}},
+                   {"defaultState", "Walk"},
+                   {"states",
+                    {{{"name", "Walk"}, {"clip", "anim/walk.json"}},
+                     {{"name", "Attack"}, {"clip", "anim/attack.json"}}}},
+                   {"transitions",
+                    {{{"from", "Walk"},
+                      {"to", "Attack"},
+                      {"duration", 0.3},
+                      {"conditions", {{{"parameter", "Attack"}, {"mode", "if"}}}}},
+                     {{"from", "Attack"},
+                      {"to", "Walk"},
+                      {"duration", 0.3},
+                      {"conditions", {{{"parameter", "Attack"}, {"mode", "ifNot"}}}}}}}});
   json bones = json::array();
   for (const char* b : kBones) bones.push_back(b);
   const Template& zombie = library.AddTemplate(
@@ -127,8 +140,11 @@ void BM_SkinnedZombiesCpuFrame(benchmark::State& state) {
        {"children",
         {Skeleton(),
          {{"name", "Body"},
-          {"components", {{{"type", "SkinnedMeshRenderer"}, {"mesh", Mesh()}, {"bones", bones},
-                           {"rootBone", "Hips"}}}}}}}});
+          {"components",
+           {{{"type", "SkinnedMeshRenderer"},
+             {"mesh", Mesh()},
+             {"bones", bones},
+             {"rootBone", "Hips"}}}}}}}});
   Scene scene;
   std::vector<Animator*> animators;
   std::vector<SkinnedMeshRenderer*> renderers;
@@ -137,7 +153,8 @@ void BM_SkinnedZombiesCpuFrame(benchmark::State& state) {
                                        Quaternion(1, 0, 0, 0));
     animators.push_back(z->GetComponent<Animator>());
     animators.back()->speed = 0.9f + 0.002f * static_cast<float>(i);
-    renderers.push_back(z->transform()->Find("Body")->gameObject()->GetComponent<SkinnedMeshRenderer>());
+    renderers.push_back(
+        z->transform()->Find("Body")->gameObject()->GetComponent<SkinnedMeshRenderer>());
   }
   AnimatorSystem* system = AnimatorSystem::Of(&scene);
   const float dt = 1.0f / 60.0f;
