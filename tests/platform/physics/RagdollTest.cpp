@@ -111,6 +111,39 @@ TEST_F(RagdollTest, BonesTurnedDynamicFlyOnFromTheirAnimatedPoseWithTheirAnimate
               0, 0.05f);
 }
 
+TEST_F(RagdollTest, APlacedBodyHandsOnItsLastMotionButNotAJumpOrAPause) {
+  struct Case {
+    const char* what;
+    float lastMove;   // along x in the last frame before the switch
+    int stillFrames;  // frames without a move after it
+    float expected;   // x velocity after the switch
+  };
+  const Case cases[] = {
+      {"walking", 0.05f, 0, 2.5f},
+      {"spawned far away", 100.0f, 0, 0.0f},
+      {"stopped a frame ago", 0.05f, 2, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    GameObject* bone = s.CreateObject("Bone");
+    bone->AddComponent<BoxCollider>();
+    auto* rb = bone->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
+    const float frame = 0.02f;  // one step a frame
+    for (int i = 0; i < 10; ++i) {
+      bone->transform()->Translate({0.05f, 0, 0}, Space::World);
+      s.Tick(frame);
+    }
+    bone->transform()->Translate({c.lastMove, 0, 0}, Space::World);
+    s.Tick(frame);
+    for (int i = 0; i < c.stillFrames; ++i) s.Tick(frame);
+    rb->SetIsKinematic(false);
+    EXPECT_NEAR(rb->Velocity().x, c.expected, 0.05f);
+  }
+}
+
 // The twist of child relative to parent about axis (degrees), from their rest relation.
 float Twist(const Quaternion& rest, const Quaternion& parent, const Quaternion& child,
             const Vector3& axis) {
