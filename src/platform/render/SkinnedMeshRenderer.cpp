@@ -61,6 +61,9 @@ void SkinnedMeshRenderer::Load(ContentReader& reader) {
   Renderer::Load(reader);
   reader.Read("bones", bones);
   reader.Read("rootBone", rootBone);
+  // Bind poses from the authored pose, once the bone paths are resolved and before anything
+  // (an animator waking first) moves a bone.
+  reader.Context().fixups.push_back([this] { CaptureBindPoses(); });
   if (bones.size() > static_cast<size_t>(kMaxBones))
     reader.Fail("at most " + std::to_string(kMaxBones) + " bones in \"bones\"");
   const nlohmann::json* m = reader.Take("mesh");

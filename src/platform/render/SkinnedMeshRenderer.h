@@ -16,8 +16,9 @@ class Transform;
 
 /// The mesh (with up to four bone weights per vertex) is authored in this object's local space
 /// with the skeleton in its authored pose; the bind poses are taken from that pose when the
-/// object first wakes. The GPU skins it in the vertex shader from BoneMatrices(); bounds and
-/// BakeMesh skin on the CPU when asked, so visibility works headless.
+/// object is built from content (when it first wakes, for one added in code). The GPU skins it in
+/// the vertex shader from BoneMatrices(); bounds and BakeMesh skin on the CPU when asked, so
+/// visibility works headless.
 class SkinnedMeshRenderer : public MeshRenderer {
  public:
   /// Bones a mesh may use (the vertex shader's uniform array).

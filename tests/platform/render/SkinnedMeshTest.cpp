@@ -114,6 +114,24 @@ TEST_F(SkinnedMeshTest, VerticesFollowTheirBonesByWeightWhereverTheFigureWasBuil
   }
 }
 
+TEST_F(SkinnedMeshTest, BindPosesComeFromTheAuthoredPoseEvenWhenAnAnimatorWakesFirst) {
+  library.AddData(
+      "anim/raised.json",
+      {{"length", 1},
+       {"curves", {{{"path", "Hips/Arm"}, {"property", "rotation"}, {"keys", {{0, 0, 0, 90}}}}}}});
+  library.AddData("anim/figure.json",
+                  {{"defaultState", "Raised"},
+                   {"states", {{{"name", "Raised"}, {"clip", "anim/raised.json"}}}}});
+  json figure = Figure(StripMesh());
+  // The animator sits before the renderer, so it poses the arm before the renderer wakes.
+  figure["components"] = {{{"type", "Animator"}, {"controller", "anim/figure.json"}}};
+  GameObject* go = library.AddTemplate("templates/raised.json", figure).Instantiate(scene);
+  auto* r = go->transform()->Find("Body")->gameObject()->GetComponent<SkinnedMeshRenderer>();
+  MeshData baked;
+  r->BakeMesh(baked);
+  ExpectNear(baked.positions[9], {-1, 1.2f, 0});
+}
+
 TEST_F(SkinnedMeshTest, VisibilityFollowsTheSkinnedBoundsHeadless) {
   SkinnedMeshRenderer* r = Spawn();
   // A narrow camera looking at the spot left of the strip that only the turned arm reaches.
