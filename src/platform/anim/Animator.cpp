@@ -35,6 +35,8 @@ void Animator::Load(ContentReader& reader) {
     }
   }
   reader.Read("speed", speed);
+  // Bound (and the rest poses taken) once the whole file is built, before any component wakes.
+  reader.Context().fixups.push_back([this] { Bind(); });
 }
 
 void Animator::Awake() {
