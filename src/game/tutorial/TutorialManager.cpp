@@ -1,27 +1,326 @@
 #include "game/tutorial/TutorialManager.h"
 
+#include <nlohmann/json.hpp>
+
+#include "game/combat/AbilityManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameAction.h"
+#include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
+#include "game/garage/InventoryItem.h"
+#include "game/garage/GridModel.h"
+#include "game/garage/InventoryManager.h"
+#include "game/garage/Slot.h"
+#include "game/garage/SlotManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/Anim.h"
+#include "platform/UI.h"
 
 namespace scrap {
 
+SCRAP_REGISTER_COMPONENT(TutorialManager);
+
+namespace {
+
+// The item whose tile the upgrade hand starts from (the cheap bumper of the upgrade lesson).
+constexpr int kUpgradeLessonItemId = 32;
+constexpr float kUpgradeStartDelay = 0.5f;
+constexpr float kCaptionPulseScale = 1.1f;
+constexpr float kCaptionPulseSeconds = 1.0f;
+constexpr float kHandInterval = 1.0f;
+constexpr float kHandFade = 0.5f;
+constexpr float kHandTravel = 1.0f;
+constexpr float kTapFadeDelay = 1.0f;
+constexpr float kTapFade = 0.5f;
+
+const char* StepName(TutorType step) {
+  switch (step) {
+    case TutorType::InstallEngine: return "InstallEngine";
+    case TutorType::InstallBumper: return "InstallBumper";
+    case TutorType::UpgradeItem: return "UpgradeItem";
+    case TutorType::TapToUse: return "TapToUse";
+    case TutorType::InstallMissile: return "InstallMissile";
+    case TutorType::ChooseReward: return "ChooseReward";
+    case TutorType::All: return "All";
+  }
+  return "All";
+}
+
+UIManager* Ui() { return MainManager::Find(&MainManager::uiManager); }
+const LevelManager* Levels() { return MainManager::Find(&MainManager::levelManager); }
+
+bool AtLevel(int level, int stage = 0) {
+  const LevelManager* levels = Levels();
+  return levels && levels->currentLevel == level && (stage == 0 || levels->currentStage == stage);
+}
+
+void ShowStart() {
+  if (UIManager* ui = Ui()) ui->ShowStartButton();
+}
+
+constexpr TutorType kSteps[] = {TutorType::InstallEngine, TutorType::InstallBumper,
+                                TutorType::UpgradeItem,   TutorType::TapToUse,
+                                TutorType::InstallMissile, TutorType::ChooseReward};
+
+// The first slot open to a one-cell piece of this mount, as the grid's rules say now.
+const Transform* FirstOpenSlot(MountType mount) {
+  const SlotManager* slots = MainManager::Find(&MainManager::slotManager);
+  if (!slots) return nullptr;
+  const std::vector<int> open = slots->Model().Compatible(GridPiece{mount, {1, 1}, false});
+  if (open.empty()) return nullptr;
+  const Slot* slot = slots->slotList[static_cast<size_t>(open.front())].Get();
+  return slot ? slot->transform() : nullptr;
+}
+
+}  // namespace
+
+void ContentValue<TutorialLesson>::Parse(ContentReader& r, const nlohmann::json& v,
+                                         TutorialLesson& out) {
+  if (!v.is_object()) r.Fail("expected a lesson object");
+  ContentReader lesson(r.Context(), v, r.Where());
+  std::string step;
+  lesson.Require("step", step);
+  bool known = false;
+  for (TutorType each : kSteps) {
+    if (step == StepName(each)) {
+      out.step = each;
+      known = true;
+    }
+  }
+  if (!known) lesson.Fail("unknown tutorial step \"" + step + "\"");
+  lesson.Require("itemId", out.itemId);
+  lesson.Require("mount", out.mount);
+  lesson.CheckAllRead();
+}
+
+void TutorialManager::Load(ContentReader& r) {
+  r.Read("handImage", handImage);
+  r.Read("anim", anim);
+  r.Read("upgradeEquipText", upgradeEquipText);
+  r.Read("chooseRewardPointers", chooseRewardPointers);
+  r.Read("lessons", lessons);
+}
+
 void TutorialManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->tutorialManager = this;
+  if (!subscribed_) {
+    EventManager::OnLevelEnd += GameAction::Bind(this, &TutorialManager::DisableTutorialOnFinish);
+    subscribed_ = true;
+  }
+  Ref<TutorialManager> self(this);
+  dumpHook_ = ScriptHooks::AddDump("tutorial", [self]() -> nlohmann::json {
+    nlohmann::json out = nlohmann::json::object();
+    out["active"] = self && self->TutorialActive();
+    out["step"] = self && self->TutorialActive() ? StepName(self->ActiveStep()) : "";
+    out["completed"] = self && self->tutorialCompleted;
+    return out;
+  });
 }
 
 void TutorialManager::OnDestroy() {
+  if (subscribed_) {
+    EventManager::OnLevelEnd -= GameAction::Bind(this, &TutorialManager::DisableTutorialOnFinish);
+    subscribed_ = false;
+  }
+  if (dumpHook_) ScriptHooks::Remove(dumpHook_);
+  dumpHook_ = 0;
   MainManager* main = MainManager::Instance();
   if (main && main->tutorialManager == this) main->tutorialManager = nullptr;
 }
 
-void TutorialManager::StartTutorial(TutorType) {}
-void TutorialManager::StopTutorial(TutorType) {}
+bool TutorialManager::TutorialActive() const { return active_; }
 
-bool TutorialManager::TutorialActive() const {
-  return false;
+bool TutorialManager::TutorialCompleted() const { return tutorialCompleted; }
+
+void TutorialManager::SetPointer(const char* parameter, bool on) {
+  if (Animator* a = anim.Get()) a->SetBool(parameter, on);
 }
 
-bool TutorialManager::TutorialCompleted() const {
-  return false;
+void TutorialManager::StartTutorial(TutorType step) {
+  if (active_ || tutorialCompleted) return;
+  switch (step) {
+    case TutorType::InstallEngine:
+    case TutorType::InstallBumper:
+      SetPointer(StepName(step), true);
+      if (gameObject()->ActiveInHierarchy()) StartSequence(PointSequence(step));
+      break;
+    case TutorType::UpgradeItem:
+      if (UIManager* ui = Ui()) ui->UnlockUpgrades();
+      UpgradeEquip();
+      break;
+    case TutorType::TapToUse: {
+      // The first button's face: hidden while nothing is linked to it.
+      const AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager);
+      const Transform* first = abilities && abilities->transform()->ChildCount() > 0
+                                   ? abilities->transform()->GetChild(0)
+                                   : nullptr;
+      const Transform* face = first && first->ChildCount() > 1 ? first->GetChild(1) : nullptr;
+      if (!face || !face->gameObject()->ActiveSelf()) return;
+      SetPointer("TapToUse", true);
+      LoopHand(face->Position(), face->Position());
+      Animator* a = anim.Get();
+      if (CanvasGroup* group = a ? a->gameObject()->GetComponentInParent<CanvasGroup>() : nullptr) {
+        Tweens::Kill(group, false);
+        group->alpha = 0.0f;
+        Tweens::Fade(group, 1.0f, kTapFade).SetDelay(kTapFadeDelay);
+      }
+      break;
+    }
+    case TutorType::InstallMissile:
+      if (StoredPrefs::GetBool("MissileTutorCompleted")) return;
+      SetPointer("InstallMissile", true);
+      StoredPrefs::SetBool("MissileTutorCompleted", false);
+      if (gameObject()->ActiveInHierarchy()) StartSequence(PointSequence(step));
+      break;
+    case TutorType::ChooseReward:
+      if (GameObject* pointers = chooseRewardPointers.Get()) pointers->SetActive(true);
+      break;
+    case TutorType::All:
+      break;
+  }
+  active_ = true;
+  step_ = step;
+}
+
+void TutorialManager::StopStep(TutorType step) {
+  switch (step) {
+    case TutorType::InstallEngine:
+      SetPointer("InstallEngine", false);
+      HideHand();
+      if (AtLevel(1)) ShowStart();
+      break;
+    case TutorType::InstallBumper:
+      SetPointer("InstallBumper", false);
+      HideHand();
+      if (AtLevel(2, 1)) ShowStart();
+      break;
+    case TutorType::UpgradeItem: {
+      GameObject* caption = upgradeEquipText.Get();
+      if (!caption || !caption->ActiveSelf()) break;
+      Tweens::Kill(caption->transform(), false);
+      caption->SetActive(false);
+      HideHand();
+      if (UIManager* ui = Ui()) ui->ShowSlots();
+      if (AtLevel(2, 2)) ShowStart();
+      break;
+    }
+    case TutorType::TapToUse:
+      SetPointer("TapToUse", false);
+      HideHand();
+      break;
+    case TutorType::ChooseReward:
+      if (GameObject* pointers = chooseRewardPointers.Get()) pointers->SetActive(false);
+      break;
+    case TutorType::InstallMissile:
+      if (Settings::HasKey("MissileTutorCompleted") &&
+          !StoredPrefs::GetBool("MissileTutorCompleted")) {
+        StoredPrefs::SetBool("MissileTutorCompleted", true);
+        SetPointer("InstallMissile", false);
+        HideHand();
+        ShowStart();
+      }
+      break;
+    case TutorType::All:
+      break;
+  }
+}
+
+void TutorialManager::StopTutorial(TutorType step) {
+  if (!active_ || tutorialCompleted) return;
+  if (step == TutorType::All) {
+    // The order the steps' endings were written in; the missile lesson's comes last.
+    for (TutorType each : {TutorType::InstallEngine, TutorType::InstallBumper,
+                           TutorType::UpgradeItem, TutorType::TapToUse, TutorType::ChooseReward,
+                           TutorType::InstallMissile}) {
+      StopStep(each);
+    }
+  } else {
+    StopStep(step);
+  }
+  active_ = false;
+  step_ = TutorType::All;
+}
+
+void TutorialManager::UpgradeEquip() {
+  if (gameObject()->ActiveInHierarchy()) StartSequence(UpgradeEquipSequence());
+}
+
+Sequence TutorialManager::UpgradeEquipSequence() {
+  const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
+  Ref<InventoryItem> tile(inventory ? inventory->GetItemWithID(kUpgradeLessonItemId) : nullptr);
+  const UIManager* ui = Ui();
+  const GameObject* panel = ui ? ui->upgradeManager.Get() : nullptr;
+  Ref<Transform> button(panel && panel->transform()->ChildCount() > 0
+                            ? panel->transform()->GetChild(0)
+                            : nullptr);
+  co_await WaitForSeconds(kUpgradeStartDelay);
+  if (UIManager* u = Ui()) u->HideSlots();
+  if (GameObject* caption = upgradeEquipText.Get()) {
+    caption->SetActive(true);
+    Tweens::Scale(caption->transform(), kCaptionPulseScale, kCaptionPulseSeconds)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
+  }
+  if (!handImage) co_return;
+  LoopHand(tile ? tile->transform()->Position() : Vector3(0.0f),
+           button ? button->Position() : Vector3(0.0f));
+}
+
+Sequence TutorialManager::PointSequence(TutorType step) {
+  // The inventory and the grid settle in the frame the step starts; point once they have.
+  co_await NextFrame();
+  const TutorialLesson* lesson = LessonOf(step);
+  if (!lesson || !active_ || step_ != step) co_return;
+  const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
+  const InventoryItem* tile = inventory ? inventory->GetItemWithID(lesson->itemId) : nullptr;
+  const Transform* slot = FirstOpenSlot(lesson->mount);
+  if (!tile || !slot) co_return;  // nothing to point at: the step waits without a hand
+  LoopHand(tile->transform()->Position(), slot->Position());
+}
+
+const TutorialLesson* TutorialManager::LessonOf(TutorType step) const {
+  for (const TutorialLesson& lesson : lessons) {
+    if (lesson.step == step) return &lesson;
+  }
+  return nullptr;
+}
+
+void TutorialManager::LoopHand(const Vector3& from, const Vector3& to) {
+  Image* hand = handImage.Get();
+  if (!hand) return;
+  if (upgradeSequence_.IsActive()) upgradeSequence_.Kill(false);
+  Transform* handT = hand->transform();
+  hand->gameObject()->SetActive(true);
+  handT->SetPosition(from);
+  handShown_ = true;
+  handFrom_ = from;
+  handTo_ = to;
+  upgradeSequence_ = Tweens::Sequence();
+  upgradeSequence_.AppendInterval(kHandInterval)
+      .Append(Tweens::Move(handT, from, 0.0f))
+      .Append(Tweens::Fade(hand, 1.0f, kHandFade))
+      .Append(Tweens::Move(handT, to, kHandTravel))
+      .Append(Tweens::Fade(hand, 0.0f, kHandFade))
+      .SetTarget(handT)
+      .SetLoops(-1, LoopType::Restart);
+}
+
+void TutorialManager::HideHand() {
+  if (upgradeSequence_.IsActive()) upgradeSequence_.Kill(true);
+  if (Image* hand = handImage.Get()) hand->gameObject()->SetActive(false);
+  handShown_ = false;
+}
+
+bool TutorialManager::HandPath(Vector3& from, Vector3& to) const {
+  if (!handShown_) return false;
+  from = handFrom_;
+  to = handTo_;
+  return true;
+}
+
+void TutorialManager::DisableTutorialOnFinish() {
+  if (active_) StopTutorial(TutorType::All);
 }
 
 }  // namespace scrap
