@@ -133,8 +133,8 @@ class AutoplayDriver : public Component {
         break;
       case GarageGesture::Kind::FollowHand:
         changed = after.step != before_.step;
-        if (after.held < before_.held) installed_.push_back("lesson");
-        if (after.money < before_.money) upgraded_.push_back("lesson");
+        if (after.held < before_.held) installed_.push_back(gesture_.item);
+        if (after.money < before_.money) upgraded_.push_back(gesture_.item);
         break;
       default:
         changed = true;

@@ -107,9 +107,19 @@ GarageGesture AutoplayGarage::Next() {
       g.kind = GarageGesture::Kind::FollowHand;
       g.from = Vector2(from.x, from.y);
       g.to = Vector2(to.x, to.y);
+      // What the hand starts on: an inventory tile or a module on the car.
+      for (GameObject* o = EventSystem::ObjectUnderPointer(g.from); o && g.item.empty();
+           o = o->transform()->Parent() ? o->transform()->Parent()->gameObject() : nullptr) {
+        if (const InventoryItem* tile = o->GetComponent<InventoryItem>(); tile && tile->itemSO)
+          g.item = tile->itemSO->name;
+        if (const Module* m = o->GetComponent<Module>()) {
+          const InventoryItemSO* item = inventory->GetItemSO(m->itemID());
+          if (item) g.item = item->name;
+        }
+      }
       return g;
     }
-    if (tutorial->TutorialActive()) return g;  // a step without a hand yet: wait for it
+    // A step without a hand is waiting for room on the grid: go on building.
   }
 
   // 2. Pieces in the inventory onto the first slot open to them.

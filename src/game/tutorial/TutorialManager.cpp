@@ -11,6 +11,8 @@
 #include "game/garage/InventoryItem.h"
 #include "game/garage/GridModel.h"
 #include "game/garage/InventoryManager.h"
+#include "game/garage/Module.h"
+#include "game/garage/UpgradeManager.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
 #include "game/ui/UIManager.h"
@@ -62,6 +64,18 @@ void ShowStart() {
 constexpr TutorType kSteps[] = {TutorType::InstallEngine, TutorType::InstallBumper,
                                 TutorType::UpgradeItem,   TutorType::TapToUse,
                                 TutorType::InstallMissile, TutorType::ChooseReward};
+
+// Where an object shows on screen now (window pixels): the centre of its rectangle after a fresh
+// layout, so a tile added this frame is found where it will be drawn.
+Vector3 CenterOf(const Transform* t) {
+  if (!t) return Vector3(0.0f);
+  CanvasSystem::Get(*t->gameObject()->GetScene()).Refresh();
+  if (const RectTransform* rt = t->gameObject()->GetComponent<RectTransform>()) {
+    const Vector2 c = rt->ScreenCenter();
+    return Vector3(c.x, c.y, 0.0f);
+  }
+  return t->Position();
+}
 
 // The first slot open to a one-cell piece of this mount, as the grid's rules say now.
 const Transform* FirstOpenSlot(MountType mount) {
@@ -158,7 +172,7 @@ void TutorialManager::StartTutorial(TutorType step) {
       const Transform* face = first && first->ChildCount() > 1 ? first->GetChild(1) : nullptr;
       if (!face || !face->gameObject()->ActiveSelf()) return;
       SetPointer("TapToUse", true);
-      LoopHand(face->Position(), face->Position());
+      LoopHand(CenterOf(face), CenterOf(face));
       Animator* a = anim.Get();
       if (CanvasGroup* group = a ? a->gameObject()->GetComponentInParent<CanvasGroup>() : nullptr) {
         Tweens::Kill(group, false);
@@ -247,13 +261,6 @@ void TutorialManager::UpgradeEquip() {
 }
 
 Sequence TutorialManager::UpgradeEquipSequence() {
-  const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
-  Ref<InventoryItem> tile(inventory ? inventory->GetItemWithID(kUpgradeLessonItemId) : nullptr);
-  const UIManager* ui = Ui();
-  const GameObject* panel = ui ? ui->upgradeManager.Get() : nullptr;
-  Ref<Transform> button(panel && panel->transform()->ChildCount() > 0
-                            ? panel->transform()->GetChild(0)
-                            : nullptr);
   co_await WaitForSeconds(kUpgradeStartDelay);
   if (UIManager* u = Ui()) u->HideSlots();
   if (GameObject* caption = upgradeEquipText.Get()) {
@@ -262,9 +269,26 @@ Sequence TutorialManager::UpgradeEquipSequence() {
         .SetEase(Ease::InOutSine)
         .SetLoops(-1, LoopType::Yoyo);
   }
-  if (!handImage) co_return;
-  LoopHand(tile ? tile->transform()->Position() : Vector3(0.0f),
-           button ? button->Position() : Vector3(0.0f));
+  // From the bumper: its inventory tile, or the bumper on the car when the bumper lesson put it
+  // there (a placed module is dragged onto the panel just the same). To the panel's drop zone.
+  const Transform* from = nullptr;
+  if (const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager)) {
+    if (const InventoryItem* tile = inventory->GetItemWithID(kUpgradeLessonItemId))
+      from = tile->transform();
+  }
+  if (const SlotManager* slots = MainManager::Find(&MainManager::slotManager); !from && slots) {
+    for (const auto& ref : slots->slotList) {
+      const Slot* slot = ref.Get();
+      for (const Module* m : {slot ? slot->moduleInserted.Get() : nullptr,
+                              slot ? slot->sideModuleInserted.Get() : nullptr}) {
+        if (m && m->itemID() == kUpgradeLessonItemId && !from) from = m->transform();
+      }
+    }
+  }
+  const UpgradeManager* panel = UpgradeManager::Instance();
+  const Image* zone = panel ? panel->mainImg.Get() : nullptr;
+  if (!from || !zone) co_return;  // nothing to point from or at: the caption teaches alone
+  LoopHand(CenterOf(from), CenterOf(zone->transform()));
 }
 
 Sequence TutorialManager::PointSequence(TutorType step) {
@@ -274,9 +298,15 @@ Sequence TutorialManager::PointSequence(TutorType step) {
   if (!lesson || !active_ || step_ != step) co_return;
   const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
   const InventoryItem* tile = inventory ? inventory->GetItemWithID(lesson->itemId) : nullptr;
+  if (!tile) {
+    // The piece is already on the car (a garage opened again before the first start): there
+    // is nothing to teach, and holding the start button back would leave the player stuck.
+    StopTutorial(step);
+    co_return;
+  }
   const Transform* slot = FirstOpenSlot(lesson->mount);
-  if (!tile || !slot) co_return;  // nothing to point at: the step waits without a hand
-  LoopHand(tile->transform()->Position(), slot->Position());
+  if (!slot) co_return;  // no room for it yet: the step waits without a hand
+  LoopHand(CenterOf(tile->transform()), CenterOf(slot));
 }
 
 const TutorialLesson* TutorialManager::LessonOf(TutorType step) const {

@@ -12,6 +12,7 @@
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryItem.h"
 #include "game/garage/InventoryManager.h"
+#include "game/garage/Module.h"
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
 #include "game/tutorial/TutorialManager.h"
@@ -26,12 +27,13 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kEngine = 3;
+constexpr int kBumper = 32;
+constexpr int kMissileLauncher = 26;
 
 // The main scene on a fresh data folder; settings written by the test before the scene loads.
 class TutorialTest : public ::testing::Test {
  protected:
   TutorialTest() : data(test::MakeTempDir("tutorial")), library(SCRAPLINE_SOURCE_CONTENT) {
-    Log::SetEchoToStderr(false);
     GameServices::Install(scene, library, data);
     Screen::SetSize(540, 960);
   }
@@ -145,11 +147,39 @@ TEST_F(TutorialTest, TheMissileLessonIsTaughtOnceAndRemembered) {
   EXPECT_FALSE(tutorial().TutorialActive());
 }
 
+// The missile lesson's hand goes from the launcher's tile to a side mount; copying it installs
+// the launcher there, ends the lesson and brings the start button back.
+TEST_F(TutorialTest, TheMissileLessonPointsAtASideMountAndEndsWhenTheLauncherIsOn) {
+  Settings::SetFloat("Version", 0.25f);
+  Settings::SetInt("Level", 3);  // where the launcher is won
+  Settings::SetInt("Stage", 3);
+  Load();
+  ASSERT_FALSE(tutorial().TutorialActive());
+  MainManager::Instance()->inventoryManager->AddItem(kMissileLauncher, 1);
+  ui().HideStartButton();
+  tutorial().StartTutorial(TutorType::InstallMissile);
+  Seconds(0.1f);
+  Vector3 from, to;
+  ASSERT_TRUE(tutorial().HandPath(from, to));
+  ASSERT_TRUE(FollowHand());
+  bool onSide = false;
+  for (const auto& s : MainManager::Instance()->slotManager->slotList) {
+    if (s && s->sideModuleInserted && s->sideModuleInserted->itemID() == kMissileLauncher)
+      onSide = true;
+  }
+  EXPECT_TRUE(onSide);
+  EXPECT_FALSE(tutorial().TutorialActive());
+  EXPECT_TRUE(StoredPrefs::GetBool("MissileTutorCompleted"));
+  Seconds(0.6f);
+  EXPECT_TRUE(StartShown());
+}
+
 // The upgrade lesson unlocks the upgrade menu, hides the grid and captions the hand; stopping
 // every step takes caption and hand away and gives the grid back.
 TEST_F(TutorialTest, StoppingEveryStepUndoesTheUpgradeLesson) {
   Load();
   tutorial().StopTutorial(TutorType::All);
+  MainManager::Instance()->inventoryManager->AddItem(kBumper, 1);  // the hand starts from it
   tutorial().StartTutorial(TutorType::UpgradeItem);
   Seconds(0.6f);
   EXPECT_TRUE(ui().upgradesUnlocked);
