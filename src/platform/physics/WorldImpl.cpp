@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -301,7 +302,7 @@ void WorldImpl::BodyMassChanged(Rigidbody* rb) {
   dirty = true;
 }
 
-void WorldImpl::AddJoint(FixedJoint* j) {
+void WorldImpl::AddJoint(Joint* j) {
   if (j->state_) return;
   auto* js = new JointState;
   js->world = this;
@@ -312,7 +313,7 @@ void WorldImpl::AddJoint(FixedJoint* j) {
   dirty = true;
 }
 
-void WorldImpl::RemoveJoint(FixedJoint* j) {
+void WorldImpl::RemoveJoint(Joint* j) {
   JointState* js = j->state_;
   if (!js) return;
   DropJoint(js);
@@ -581,6 +582,15 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
   btRigidBody* body = b->body.get();
   bool wasKinematic = body->isKinematicObject();
   bool kinematic = rb->isKinematic_;
+  bool handover = wasKinematic && !kinematic && b->record.inWorld;
+  if (handover) {
+    // Hand the body over from where its object stands now (an animated bone's latest pose).
+    Vector3 p;
+    Quaternion q;
+    ObjectPose(rb->transform(), p, q);
+    TrackPlacedMotion(b, p, q);
+    TeleportIfPlaced(b, p, q);
+  }
   bool readd = b->record.inWorld && wasKinematic != kinematic;
   if (readd) world.removeRigidBody(body);
   int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -598,6 +608,11 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
     body->setCollisionFlags(flags);
     if (wasKinematic || body->getActivationState() == DISABLE_DEACTIVATION) {
       body->forceActivationState(ACTIVE_TAG);
+    }
+    if (handover) {
+      // It flies on with the motion it was animated with, so nothing jumps or stops dead.
+      body->setLinearVelocity(ToBt(b->placedVelocity));
+      body->setAngularVelocity(ToBt(b->placedAngularVelocity));
     }
     body->activate(true);
   }
@@ -687,10 +702,67 @@ void WorldImpl::DropJoint(JointState* j) {
   j->a = j->b = nullptr;
 }
 
+namespace {
+
+// Bullet turns a hinge about the z axis of its frames and twists a cone-twist joint about x.
+Quaternion JointAxes(const Joint& joint) {
+  switch (joint.JointKind()) {
+    case Joint::Kind::Fixed:
+      return Quaternion(1, 0, 0, 0);
+    case Joint::Kind::Hinge:
+      return glm::rotation(Vector3(0, 0, 1),
+                           glm::normalize(static_cast<const HingeJoint&>(joint).Axis()));
+    case Joint::Kind::Character: {
+      const auto& cj = static_cast<const CharacterJoint&>(joint);
+      Vector3 x = glm::normalize(cj.axis);
+      Vector3 y = glm::normalize(cj.swingAxis - x * glm::dot(cj.swingAxis, x));
+      Vector3 z = glm::cross(x, y);
+      return glm::quat_cast(glm::mat3(x, y, z));
+    }
+  }
+  return Quaternion(1, 0, 0, 0);
+}
+
+// Bullet's twist limit is symmetric about the rest pose: turning this body's frame to the
+// middle of an asymmetric range centres it there.
+Quaternion TwistOffset(const Joint& joint) {
+  if (joint.JointKind() != Joint::Kind::Character) return Quaternion(1, 0, 0, 0);
+  const auto& cj = static_cast<const CharacterJoint&>(joint);
+  float mid = glm::radians(0.5f * (cj.lowTwistLimit + cj.highTwistLimit));
+  return glm::angleAxis(-mid, Vector3(1, 0, 0));  // Bullet measures this body against the other
+}
+
+std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& a,
+                                                  btRigidBody& b, const btTransform& frameA,
+                                                  const btTransform& frameB) {
+  switch (joint.JointKind()) {
+    case Joint::Kind::Fixed:
+      break;
+    case Joint::Kind::Hinge: {
+      const auto& hj = static_cast<const HingeJoint&>(joint);
+      auto hinge = std::make_unique<btHingeConstraint>(a, b, frameA, frameB);
+      if (hj.UseLimits())
+        hinge->setLimit(glm::radians(hj.Limits().min), glm::radians(hj.Limits().max));
+      return hinge;
+    }
+    case Joint::Kind::Character: {
+      const auto& cj = static_cast<const CharacterJoint&>(joint);
+      auto cone = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+      // Bullet's first swing span is about the frame's z axis, the second about y (swingAxis).
+      cone->setLimit(glm::radians(cj.swing2Limit), glm::radians(cj.swing1Limit),
+                     glm::radians(0.5f * (cj.highTwistLimit - cj.lowTwistLimit)));
+      return cone;
+    }
+  }
+  return std::make_unique<btFixedConstraint>(a, b, frameA, frameB);
+}
+
+}  // namespace
+
 void WorldImpl::BuildJoint(JointState* j) {
   j->dirty = false;
   DropJoint(j);
-  FixedJoint* fj = j->joint;
+  Joint* fj = j->joint;
   Rigidbody* self = fj->gameObject()->GetComponent<Rigidbody>();
   if (!self || !self->state_) return;
   Rigidbody* other = fj->ConnectedBody();
@@ -722,12 +794,14 @@ void WorldImpl::BuildJoint(JointState* j) {
     }
     fj->measured_ = true;
   }
-  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, Quaternion(1, 0, 0, 0));
-  // The joint frame in B holds A's frame at the anchor, so the relative rotation is kept.
-  btTransform jointInB = MakeTransform(fj->connectedAnchor_, fj->connectedRotation_);
+  // The joint's axes in A's object frame; the frame in B is the same frame as it stood when
+  // measured, so the pose at that moment is the joint's rest pose (zero angles).
+  Quaternion axes = JointAxes(*fj);
+  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, axes * TwistOffset(*fj));
+  btTransform jointInB = MakeTransform(fj->connectedAnchor_, fj->connectedRotation_ * axes);
   btRigidBody& rbB = b ? *b->body : btTypedConstraint::getFixedBody();
   btTransform frameB = b ? b->frame.inverse() * jointInB : jointInB;
-  j->constraint = std::make_unique<btFixedConstraint>(*a->body, rbB, frameA, frameB);
+  j->constraint = MakeConstraint(*fj, *a->body, rbB, frameA, frameB);
   if (std::isfinite(fj->breakForce_)) {
     j->constraint->setBreakingImpulseThreshold(fj->breakForce_ * scene->Clock().fixedDeltaTime);
   }
@@ -791,6 +865,36 @@ bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternio
   return true;
 }
 
+void WorldImpl::TrackPlacedMotion(BodyState* b, const Vector3& p, const Quaternion& q) {
+  // Frames, not steps: an animator places its bones once a frame, and a frame may run zero,
+  // one or several steps. Velocity = the move since the last placing frame over the game time
+  // between the two frames.
+  constexpr double kStale = 0.25;       // s without a placement: the body stood still
+  constexpr float kTeleportSpeed = 50;  // m/s above which a placement is a jump, not motion
+  double now = scene->Clock().gameTime;
+  bool placed = p != b->writtenPos || q != b->writtenRot;
+  if (!placed) {
+    if (now != b->placedAt) b->placedVelocity = b->placedAngularVelocity = Vector3(0);
+    return;
+  }
+  double elapsed = now - b->placedAt;
+  if (b->placedAt < 0 || elapsed > kStale) {
+    b->placedVelocity = b->placedAngularVelocity = Vector3(0);
+  } else if (elapsed > 0) {
+    float dt = static_cast<float>(elapsed);
+    Vector3 v = (p - b->currPos) / dt;
+    Quaternion dq = q * glm::inverse(b->currRot);
+    if (dq.w < 0) dq = -dq;
+    float angle = 2.0f * std::acos(std::min(1.0f, dq.w));
+    float s = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
+    Vector3 w = s > 1e-6f ? Vector3(dq.x, dq.y, dq.z) / s * (angle / dt) : Vector3(0);
+    if (glm::length(v) > kTeleportSpeed) v = w = Vector3(0);
+    b->placedVelocity = v;
+    b->placedAngularVelocity = w;
+  }
+  b->placedAt = now;
+}
+
 void WorldImpl::SyncBodyIn(BodyState* b) {
   Rigidbody* rb = b->rb;
   btRigidBody* body = b->body.get();
@@ -808,6 +912,7 @@ void WorldImpl::SyncBodyIn(BodyState* b) {
     RelativePose(cs->collider->transform(), t, rootScale, cp, cq, cscale);
     changed = cp != cs->pos || cq != cs->rot || cscale != cs->scale;
   }
+  if (body->isKinematicObject()) TrackPlacedMotion(b, p, q);
   TeleportIfPlaced(b, p, q);
   if (changed) RebuildCompound(b);
   if (b->flagsDirty) ApplyBodyFlags(b);

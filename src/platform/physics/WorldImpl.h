@@ -125,6 +125,10 @@ struct BodyState {
   Vector3 movePos{0};
   Quaternion moveRot{1, 0, 0, 0};
   bool hasMovePos = false, hasMoveRot = false;
+  // A kinematic body placed by game code (an animated bone): the velocity of its last placed
+  // motion, measured between the frames that placed it, handed on when it turns dynamic.
+  Vector3 placedVelocity{0}, placedAngularVelocity{0};
+  double placedAt = -1;  // game time of the frame that last placed it; -1 never
   bool compoundDirty = true;
   bool flagsDirty = true;
   int depth = 0;
@@ -134,8 +138,8 @@ struct BodyState {
 
 struct JointState {
   WorldImpl* world = nullptr;
-  FixedJoint* joint = nullptr;
-  std::unique_ptr<btFixedConstraint> constraint;
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
   BodyState* a = nullptr;
   BodyState* b = nullptr;
   bool dirty = true;
@@ -184,8 +188,8 @@ struct WorldImpl {
   void RemoveBody(Rigidbody* rb);
   void BodyFlagsChanged(Rigidbody* rb);
   void BodyMassChanged(Rigidbody* rb);
-  void AddJoint(FixedJoint* j);
-  void RemoveJoint(FixedJoint* j);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
 
   void Flush();
   void Step(float dt);
@@ -212,6 +216,8 @@ struct WorldImpl {
   /// Moves the simulated body to a pose game code gave its object; false when it was already
   /// there.
   bool TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q);
+  /// Before a kinematic body follows its transform: measures the placed motion.
+  void TrackPlacedMotion(BodyState* b, const Vector3& p, const Quaternion& q);
   void WriteBack(BodyState* b, float alpha);
   void BuildJoint(JointState* j);
   void DropJoint(JointState* j);
