@@ -164,13 +164,17 @@ void TutorialManager::StartTutorial(TutorType step) {
       UpgradeEquip();
       break;
     case TutorType::TapToUse: {
-      // The first button's face: hidden while nothing is linked to it.
+      // The first button shown in the ability row (a button shows while something is linked
+      // to it): without one there is nothing to tap, and no step.
       const AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager);
-      const Transform* first = abilities && abilities->transform()->ChildCount() > 0
-                                   ? abilities->transform()->GetChild(0)
-                                   : nullptr;
-      const Transform* face = first && first->ChildCount() > 1 ? first->GetChild(1) : nullptr;
-      if (!face || !face->gameObject()->ActiveSelf()) return;
+      const Transform* row = abilities && abilities->transform()->ChildCount() > 0
+                                 ? abilities->transform()->GetChild(0)
+                                 : nullptr;
+      const Transform* face = nullptr;
+      for (int i = 0; row && !face && i < row->ChildCount(); ++i) {
+        if (row->GetChild(i)->gameObject()->ActiveSelf()) face = row->GetChild(i);
+      }
+      if (!face) return;
       SetPointer("TapToUse", true);
       LoopHand(CenterOf(face), CenterOf(face));
       Animator* a = anim.Get();
