@@ -213,3 +213,26 @@ def run(main):
         main()
     except DataError as e:
         sys.exit(f"error: {e}")
+
+
+def write_png(path, size, pixel):
+    """Writes a size x size RGBA PNG whose pixel (x, y) (pixel centres, y down) is
+    pixel(x, y) -> (r, g, b, a) in 0..255. Plain zlib, no imaging library."""
+    import struct
+    import zlib
+    rows = []
+    for y in range(size):
+        row = bytearray([0])
+        for x in range(size):
+            row += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
+        rows.append(bytes(row))
+    raw = b"".join(rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                + chunk(b"IEND", b""))

@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 
+#include "app/AutoplayGarage.h"
+
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -10,8 +12,12 @@
 #include "game/core/MainManager.h"
 #include "game/core/StageController.h"
 #include "game/enemies/Destructibles.h"
+#include "game/garage/InventoryItem.h"
+#include "game/garage/InventoryManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/MoneyManager.h"
 #include "game/ui/RewardManager.h"
+#include "game/ui/UIManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
@@ -21,9 +27,11 @@ namespace {
 
 int g_stageEnds = 0;
 
-// Plays as a patient player would: waits a moment at each pit stop, presses start, and after
-// a loss waits a moment and presses restart. At a stage end it plays the finish window with
-// real taps: the first card when a choice is shown, then the continue control.
+// Plays as a patient player would, with real touches only: in the garage it copies the
+// tutorial's hand, installs what the inventory holds, buys the upgrade it can afford and taps
+// start (AutoplayGarage decides); after a loss it waits a moment and taps restart. At a stage
+// end it plays the finish window with real taps: the first card when a choice is shown, then
+// the continue control.
 class AutoplayDriver : public Component {
  public:
   std::ostream* out = nullptr;
@@ -51,22 +59,98 @@ class AutoplayDriver : public Component {
       Report("win", 0);
     }
     if (Time::GameTimeExact() < waitUntil_) return;
+    UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
+    if (!finger.Idle()) return;
+    if (gesture_.kind != GarageGesture::Kind::None) {
+      Judge();
+      return;
+    }
     if (lost_) {
-      lost_ = false;
-      levels->RestartLevel();
+      if (TapRestart(finger)) lost_ = false;
       waitUntil_ = Time::GameTimeExact() + kPause;
       return;
     }
-    if (!running_) {
-      levels->StartLevel();  // refused while modules hang loose: they went back, try again
-      waitUntil_ = Time::GameTimeExact() + kPause;
-    }
+    if (!running_) PlayGarage(finger);
   }
 
  private:
   static constexpr double kPause = 1.0;  // seconds a player takes at each stop
 
+  static constexpr double kSettle = 0.5;  // seconds to let a gesture's result show
+
   static RewardManager* Window() { return MainManager::Find(&MainManager::rewardManager); }
+  static UIManager* Ui() { return MainManager::Find(&MainManager::uiManager); }
+
+  // What the screen shows about the garage: pieces held and the money.
+  struct Seen {
+    int held = 0;
+    int money = 0;
+    TutorType step = TutorType::All;
+  };
+  static Seen Look() {
+    Seen seen;
+    if (const InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager)) {
+      for (const auto& entry : inventory->inventoryItems) {
+        if (entry) seen.held += entry->count();
+      }
+    }
+    if (const MoneyManager* money = MainManager::Find(&MainManager::moneyManager))
+      seen.money = money->moneyCount;
+    if (const TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager))
+      seen.step = tutorial->ActiveStep();
+    return seen;
+  }
+
+  void PlayGarage(UiTestDriver& finger) {
+    if (newVisit_) {
+      garage_.NewVisit();
+      newVisit_ = false;
+    }
+    GarageGesture g = garage_.Next();
+    if (g.kind == GarageGesture::Kind::None) return;
+    const bool queued = g.kind == GarageGesture::Kind::Start ? finger.TapAt(g.from)
+                                                             : finger.DragBetween(g.from, g.to, 12);
+    if (!queued) {
+      garage_.Done(g, false);
+      return;
+    }
+    before_ = Look();
+    gesture_ = g;
+    waitUntil_ = Time::GameTimeExact() + kSettle;
+  }
+  // The gesture has played out: note what it did, so the report can tell and failures are not
+  // retried.
+  void Judge() {
+    const Seen after = Look();
+    bool changed = false;
+    switch (gesture_.kind) {
+      case GarageGesture::Kind::Install:
+        changed = after.held < before_.held;
+        if (changed) installed_.push_back(gesture_.item);
+        break;
+      case GarageGesture::Kind::Upgrade:
+        changed = after.money < before_.money;
+        if (changed) upgraded_.push_back(gesture_.item);
+        break;
+      case GarageGesture::Kind::FollowHand:
+        changed = after.step != before_.step;
+        if (after.held < before_.held) installed_.push_back(gesture_.item);
+        if (after.money < before_.money) upgraded_.push_back(gesture_.item);
+        break;
+      default:
+        changed = true;
+        break;
+    }
+    garage_.Done(gesture_, changed);
+    gesture_ = GarageGesture();
+    waitUntil_ = Time::GameTimeExact() + (changed ? kSettle : kPause);
+  }
+  bool TapRestart(UiTestDriver& finger) {
+    UIManager* ui = Ui();
+    Transform* big = ui ? ui->restartBig.Get() : nullptr;
+    if (!big || !big->gameObject()->ActiveInHierarchy()) return false;
+    return finger.Tap(big->gameObject());
+  }
   // Taps go through the event system as a finger's would; each waits a moment first.
   void PlayFinishWindow(RewardManager& window) {
     UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
@@ -132,6 +216,13 @@ class AutoplayDriver : public Component {
                            {"stage", stage_},      {"result", result},
                            {"sim_time", endTime_}, {"money", money ? money->moneyCount : 0},
                            {"reward", reward}};
+    line["installed"] = installed_;
+    line["upgraded"] = upgraded_;
+    line["abilities"] = abilities_;
+    installed_.clear();
+    upgraded_.clear();
+    abilities_ = 0;
+    newVisit_ = true;
     if (spawnPoints_ >= 0) {
       line["spawnPoints"] = spawnPoints_;
       line["spawnPointsFired"] = spawnPointsFired_;
@@ -156,6 +247,12 @@ class AutoplayDriver : public Component {
   int spawnPointsFired_ = 0;
   bool running_ = false;
   bool lost_ = false;
+  AutoplayGarage garage_;
+  GarageGesture gesture_;  // playing or waiting to be judged
+  Seen before_;
+  bool newVisit_ = true;
+  std::vector<std::string> installed_, upgraded_;  // since the last stage end
+  int abilities_ = 0;                              // ability presses since the last stage end
 };
 
 }  // namespace

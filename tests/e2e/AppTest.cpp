@@ -10,6 +10,7 @@
 
 #include "GarageSaves.h"
 #include "RunExe.h"
+#include "game/core/StoredPrefs.h"
 #include "SavedSettings.h"
 
 namespace fs = std::filesystem;
@@ -137,15 +138,31 @@ TEST_F(AppTest, WindowedRunRendersOffscreenWithoutADisplay) {
 
 namespace {
 
+// A player who finished the tutorial before and holds no engine: nothing pushes the car.
 TEST(AutoplayTest, ACarWithoutAnEngineStallsAndIsReportedLostThenRestarted) {
   std::string data = scrap::test::MakeTempDir("autoplay");
+  std::ofstream(data + "/first.txt") << "wait 0.5\nquit\n";
+  ASSERT_EQ(scrap::test::RunScrapline("--headless --script '" + data + "/first.txt' --data-dir '" +
+                                      data + "'")
+                .exitCode,
+            0);
+  const std::string db = data + "/settings.db";
+  std::vector<int32_t> inventory =
+      scrap::StoredPrefs::DecodeIntArray("InventoryItems", scrap::test::ReadSetting(db, "InventoryItems"));
+  constexpr size_t kEngine = 3;
+  ASSERT_GT(inventory.size(), kEngine);
+  inventory[kEngine] = 0;
+  scrap::test::WriteSetting(db, "InventoryItems", scrap::StoredPrefs::EncodeIntArray(inventory));
+  scrap::test::StoreInt(db, "TutorialCompleted", 1);
   auto r = scrap::test::RunScrapline(
       "--headless --autoplay --stages 2 --seed 1 --seconds 60 --data-dir '" + data + "'");
   fs::remove_all(data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> ends;
-  for (std::string line; std::getline(lines, line);) ends.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] == '{') ends.push_back(nlohmann::json::parse(line));
+  }
   ASSERT_EQ(ends.size(), 2u) << r.out;
   for (const auto& e : ends) {
     EXPECT_EQ(e["event"], "stage_end");
@@ -166,6 +183,18 @@ TEST(AutoplayTest, StagesNeedsAPositiveCount) {
 namespace {
 
 using scrap::test::ReadSetting;
+
+// What upgrading the item (asset name) costs, from the shipped item table.
+int UpgradeCost(const std::string& item) {
+  std::ifstream in(std::string(SCRAPLINE_SOURCE_CONTENT) + "/generated/items/items.json");
+  const nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+  if (!table.is_object()) return 0;
+  for (const auto& row : table["items"]) {
+    if (row.value("name", "") == item) return row.value("upgradeCost", 0);
+  }
+  ADD_FAILURE() << "no item " << item;
+  return 0;
+}
 
 // A fresh data folder whose saved car carries the first engine (the first-run car has none),
 // dragged from the inventory onto the block left of the cabin as a player does.
@@ -196,12 +225,16 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
   }
   EXPECT_EQ(ReadSetting(db, "Level"), "3");
   EXPECT_EQ(ReadSetting(db, "Stage"), "1");
-  // Every finish window's money is credited: the balance is the sum of the rewards shown.
-  int rewards = 0;
-  for (const auto& e : ends) rewards += e.value("reward", 0);
+  // Every finish window's money is credited and every upgrade bought is paid: the balance is the
+  // sum of the rewards shown less the upgrades' costs.
+  int rewards = 0, spent = 0;
+  for (const auto& e : ends) {
+    rewards += e.value("reward", 0);
+    for (const auto& item : e["upgraded"]) spent += UpgradeCost(item.get<std::string>());
+  }
   EXPECT_GT(rewards, 0);
   // Plus what the walls the car broke on the way paid.
-  const int balance = rewards + ends.back().value("wallMoney", 0);
+  const int balance = rewards + ends.back().value("wallMoney", 0) - spent;
   EXPECT_GT(ends.back().value("wallMoney", 0), 0) << "level 1's first wall pays";
   EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(balance));
   EXPECT_EQ(ends.back()["money"], balance);

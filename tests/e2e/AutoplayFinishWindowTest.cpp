@@ -48,10 +48,10 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
   WriteSetting(db, "ModulesInserted", scrap::StoredPrefs::EncodeIntArray(modules));
   WriteSetting(db, "InventoryItems", scrap::StoredPrefs::EncodeIntArray(inventory));
 
-  // Autoplay presses start a second after each window; each stage is ended two to three
-  // seconds into it, before the slow car would count as stalled.
+  // Autoplay builds what it holds and presses start a few seconds after each window; each stage
+  // is ended a few seconds into it, before the car reaches the pit stop by itself.
   std::ofstream(data + "/stages.txt")
-      << "wait 2\nfinish-stage\nwait 8.5\nfinish-stage\nwait 9.5\nfinish-stage\nwait 12\n";
+      << "wait 5\nfinish-stage\nwait 11\nfinish-stage\nwait 11\nfinish-stage\nwait 12\n";
   auto r = RunScrapline("--headless --autoplay --stages 3 --seed 1 --script '" + data +
                         "/stages.txt' --data-dir '" + data + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;

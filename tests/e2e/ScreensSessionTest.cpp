@@ -33,14 +33,17 @@ std::pair<float, float> StartButtonPoint() {
   return {540.0f, 60.0f};
 }
 
-TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
+// A new player's garage: the engine lesson instead of the start button, which comes once the
+// engine is in and starts play.
+TEST(ScreensSessionTest, FreshGameTeachesTheEngineThenTheStartButtonStartsPlay) {
   const std::string data = MakeTempDir("screens");
   const auto [x, y] = StartButtonPoint();
   const std::string tap = "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
   std::ofstream(data + "/s.txt") << "wait 1.5\n"
-                                 << tap  // too early: the button has not slid in yet
+                                 << tap  // too early, and the lesson holds the button back
                                  << "wait 0.5\ndump\n"
-                                 << "wait 1\ndump\n"
+                                 << tap << "wait 1\ndump\n"  // still held back
+                                 << "drag-item 3 slot 33\nwait 1\n"
                                  << tap << "wait 1\ndump\n"
                                  << "tap 93 1815\nwait 0.5\ndump\nquit\n";  // the small restart
   auto r =
@@ -49,10 +52,13 @@ TEST(ScreensSessionTest, FreshGameShowsTheGarageAndTheStartButtonStartsPlay) {
   std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
   ASSERT_EQ(dumps.size(), 4u) << r.out;
   EXPECT_EQ(dumps[0]["screen"], "garage") << "a tap before the button is there does nothing";
-  EXPECT_EQ(dumps[1]["screen"], "garage");
+  EXPECT_EQ(dumps[0]["tutorial"]["step"], "InstallEngine");
+  EXPECT_EQ(dumps[1]["screen"], "garage") << "the lesson holds the start button back";
+  EXPECT_EQ(dumps[1]["tutorial"]["active"], true);
   ASSERT_TRUE(dumps[1]["progress"].is_number());
   EXPECT_GE(dumps[1]["progress"].get<double>(), 0.0);
   EXPECT_LT(dumps[1]["progress"].get<double>(), 0.34) << "stage 1 covers the first third";
+  EXPECT_EQ(dumps[2]["tutorial"]["active"], false) << "the engine ended the lesson";
   EXPECT_EQ(dumps[2]["screen"], "play");
   EXPECT_TRUE(dumps[2]["car"]["isMoving"]) << "the level started";
   EXPECT_EQ(dumps[3]["screen"], "garage") << "the top corner's restart brings the garage back";

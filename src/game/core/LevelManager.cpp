@@ -14,6 +14,7 @@
 #include "game/core/StageController.h"
 #include "game/garage/SlotManager.h"
 #include "game/track/ProceduralLevel.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/track/ProceduralManager.h"
 #include "game/ui/RewardManager.h"
 #include "platform/Pool.h"
@@ -233,6 +234,10 @@ void LevelManager::RestartLevel() {
   EventManager::OnRestart.Raise();
   Pool::DespawnAll();
   if (PitStop* pit = currentPitStop.Get()) pit->carParkMode = true;
+  if (TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager);
+      tutorial && tutorial->TutorialActive()) {
+    tutorial->StopTutorial(TutorType::TapToUse);
+  }
 }
 
 void LevelManager::OffsetLevels() {

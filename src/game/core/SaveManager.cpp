@@ -5,6 +5,7 @@
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryManager.h"
 #include "game/garage/SlotManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/MoneyManager.h"
 #include "platform/Engine.h"
 
@@ -24,6 +25,8 @@ void SaveManager::LoadData() {
     Settings::SetInt("CabinModuleSlot", main->CabinSlot);
     StoredPrefs::SetBool("UpgradesUnlocked", false);
   }
+  if (TutorialManager* tutorial = main->tutorialManager.Get())
+    tutorial->tutorialCompleted = Settings::GetInt("TutorialCompleted") == 1;
   if (MoneyManager* money = main->moneyManager.Get()) money->moneyCount = Settings::GetInt("Money");
   if (SlotManager* slots = main->slotManager.Get()) slots->LoadSlots();
   if (InventoryManager* inventory = main->inventoryManager.Get()) inventory->LoadInventory();

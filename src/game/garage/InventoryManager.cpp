@@ -7,8 +7,15 @@
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryItem.h"
 #include "game/garage/ItemSpawner.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/ui/UIManager.h"
 
 namespace scrap {
+
+namespace {
+// The missile launcher the missile lesson teaches.
+constexpr int kMissileItemId = 26;
+}  // namespace
 
 SCRAP_REGISTER_COMPONENT(InventoryManager);
 
@@ -89,7 +96,15 @@ InventoryItem* InventoryManager::CreateFromTemplate(int itemID, int count, bool 
     if (go) gameObject()->GetScene()->Destroy(go);
     return nullptr;
   }
-  // The missile tutorial step and the rewarded-item widget join here once they exist.
+  // A missile launcher won as a reward starts its lesson: the start button waits for it to be
+  // installed. Without a tutorial to teach it (none, or all done) the button stays.
+  TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager);
+  if (upgraded && itemID == kMissileItemId && tutorial && !tutorial->TutorialCompleted() &&
+      !StoredPrefs::GetBool("MissileTutorCompleted")) {
+    if (UIManager* ui = MainManager::Find(&MainManager::uiManager)) ui->HideStartButton();
+    tutorial->StartTutorial(TutorType::InstallMissile);
+  }
+  // The rewarded-item widget joins here once it exists.
   if (upgraded) {
     if (gameObject()->ActiveInHierarchy()) entry->PlayShiny();
     entry->MarkNew();

@@ -8,6 +8,8 @@
 #include "game/garage/SlotManager.h"
 #include "game/garage/UpgradeManager.h"
 #include "game/garage/UpgradeUtilities.h"
+#include "game/core/LevelManager.h"
+#include "game/tutorial/TutorialManager.h"
 
 namespace scrap {
 
@@ -18,6 +20,24 @@ SlotManager* Manager() {
 
 CarBuilder* Builder() {
   return MainManager::Find(&MainManager::carBuilder);
+}
+
+// The missile launcher the missile lesson teaches.
+constexpr int kMissileItemId = 26;
+
+// An insertion ends the lesson it teaches: any module at level 1 (the engine), any at level 2,
+// stage 1 (the bumper), else the missile launcher on its side mount.
+void EndLessonOfInsertion(const Module& module) {
+  TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager);
+  const LevelManager* levels = MainManager::Find(&MainManager::levelManager);
+  if (!tutorial || tutorial->TutorialCompleted() || !levels) return;
+  if (levels->currentLevel == 1) {
+    tutorial->StopTutorial(TutorType::InstallEngine);
+  } else if (levels->currentLevel == 2 && levels->currentStage == 1) {
+    tutorial->StopTutorial(TutorType::InstallBumper);
+  } else if (module.mountType == MountType::Side && module.itemID() == kMissileItemId) {
+    tutorial->StopTutorial(TutorType::InstallMissile);
+  }
 }
 }  // namespace
 
@@ -47,6 +67,7 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool po
       panel->PlayUpgradePartFX(built->transform()->Position());
   }
   module->isInstalled = true;
+  EndLessonOfInsertion(*module);
   manager->DelayedConnectivityTest();
 }
 

@@ -7,6 +7,7 @@
 #include "game/garage/Slot.h"
 #include "game/garage/SlotManager.h"
 #include "game/garage/UpgradeManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/ui/MoneyManager.h"
 #include "platform/Engine.h"
 
@@ -84,7 +85,8 @@ bool UpgradeUtilities::Upgrade(Module& module, ChangeCondition upgradeCondition)
   module.Discard();
   if (UpgradeManager* panel = Manager()) panel->PlayFX();
   SendItemUpgraded(*step.next, upgradeCondition);
-  // The tutorial step UpgradeItem ends here once the tutorial exists.
+  if (TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager))
+    tutorial->StopTutorial(TutorType::UpgradeItem);
   SaveManager::SaveData();
   return true;
 }

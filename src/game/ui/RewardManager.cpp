@@ -566,13 +566,6 @@ Sequence RewardManager::ContinueSequence() {
     if (levels->currentStage == 1) tutorial->StartTutorial(TutorType::InstallBumper);
     if (levels->currentStage == 2) tutorial->StartTutorial(TutorType::UpgradeItem);
   }
-  // The upgrade step's first act is unlocking the upgrade menu; without a tutorial the menu
-  // unlocks where that step would start, so upgrades reach normal play.
-  if (!tutorial && levels && levels->currentLevel == kBumperTutorialLevel &&
-      levels->currentStage == 2) {
-    UIManager* ui = MainManager::Find(&MainManager::uiManager);
-    if (ui && !ui->upgradesUnlocked) ui->UnlockUpgrades();
-  }
   InventoryManager* inventory = Inventory();
   if (tutorial && !StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
       inventory->GetItemWithID(kMissileItemId)) {

@@ -199,8 +199,11 @@ Sequence UIManager::PrepareSequence() {
   const LevelManager* level =
       MainManager::Instance() ? MainManager::Instance()->levelManager.Get() : nullptr;
   const bool firstStage = level && level->currentLevel == 1 && level->currentStage == 1;
-  if (firstStage && firstStartWaitsForTutorial) {
-    if (TutorialManager* tutorial = Tutorial()) tutorial->StartTutorial(TutorType::InstallEngine);
+  // A new player's first garage teaches the engine instead of offering the start button. A
+  // scene without a tutorial to teach it (none, or all done) shows the button as anywhere else.
+  if (TutorialManager* tutorial = Tutorial();
+      firstStage && tutorial && !tutorial->TutorialCompleted()) {
+    tutorial->StartTutorial(TutorType::InstallEngine);
     co_return;
   }
   ShowStartButton();

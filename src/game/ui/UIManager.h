@@ -44,11 +44,6 @@ class UIManager : public Component {
   bool upgradesShown = false;
   bool upgradesUnlocked = false;
 
-  /// At level 1, stage 1 the first tutorial step takes the place of the start button. Off
-  /// while there is no tutorial, so the start button shows there too; the tutorial switches
-  /// it on at its creation.
-  bool firstStartWaitsForTutorial = false;
-
   void Load(ContentReader& reader) override;
   void Awake() override;
   void OnEnable() override;

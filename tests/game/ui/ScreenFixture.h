@@ -34,7 +34,7 @@ class ScreenFixture : public ::testing::Test {
     int stage = 1;
     bool upgradesUnlocked = false;
     int levelContinuous = 0;
-    bool tutorialHoldsFirstStart = false;
+    bool tutorialCompleted = false;
   };
 
   // Stand in for the tutorial and the ads: record what the screens ask of them.
@@ -44,6 +44,7 @@ class ScreenFixture : public ::testing::Test {
     void StartTutorial(TutorType step) override { fixture->tutorialSteps.push_back(step); }
     void StopTutorial(TutorType step) override { fixture->stoppedSteps.push_back(step); }
     bool TutorialActive() const override { return fixture->tutorialActive; }
+    bool TutorialCompleted() const override { return fixture->tutorialCompleted; }
   };
   class RecordingAds : public AdManager {
    public:
@@ -63,6 +64,7 @@ class ScreenFixture : public ::testing::Test {
 
   // Builds and activates the scene on a saved place; no frame has run yet.
   void Build(const Start& s) {
+    tutorialCompleted = s.tutorialCompleted;
     Settings::SetFloat("Version", 0.25f);
     Settings::SetString("ModulesInserted", "AQ==");
     Settings::SetInt("Level", s.level);
@@ -134,7 +136,6 @@ class ScreenFixture : public ::testing::Test {
     manager->infoPad = infoPad;
     manager->enginePowerText = enginePower;
     manager->weightText = weight;
-    manager->firstStartWaitsForTutorial = s.tutorialHoldsFirstStart;
     root->AddComponent<RecordingTutorial>()->fixture = this;
     root->AddComponent<RecordingAds>()->fixture = this;
     scene.Activate(root);
@@ -172,6 +173,7 @@ class ScreenFixture : public ::testing::Test {
   Image* fill;
   std::vector<TutorType> tutorialSteps, stoppedSteps;
   bool tutorialActive = false;
+  bool tutorialCompleted = false;
   int upgradeOffers = 0;
   int interstitials = 0;
 

@@ -34,10 +34,10 @@ TEST_F(UIManagerTest, StartUpFadesTheGarageInAfterOneSecondAndTheStartButtonOneS
   EXPECT_TRUE(tutorialSteps.empty());
 }
 
-// Level 1, stage 1 with a tutorial that holds the first start: at 2 s the InstallEngine step
-// starts instead of the start button and the progress bar.
-TEST_F(UIManagerTest, FirstStageHandsOverToTheTutorialStepWhenItHoldsTheStart) {
-  Build({.level = 1, .stage = 1, .tutorialHoldsFirstStart = true});
+// Level 1, stage 1 with a tutorial still to take: at 2 s the InstallEngine step starts instead
+// of the start button and the progress bar.
+TEST_F(UIManagerTest, FirstStageHandsOverToTheTutorialStep) {
+  Build({.level = 1, .stage = 1});
   Seconds(1.95f);
   EXPECT_TRUE(tutorialSteps.empty()) << "not before 2 s";
   Seconds(0.1f);
@@ -48,9 +48,9 @@ TEST_F(UIManagerTest, FirstStageHandsOverToTheTutorialStepWhenItHoldsTheStart) {
   EXPECT_EQ(barGroup->alpha, 0.0f);
 }
 
-// While no tutorial exists the switch is off: the first stage gets its start button too.
-TEST_F(UIManagerTest, FirstStageShowsTheStartButtonWhileNoTutorialHoldsIt) {
-  Build({.level = 1, .stage = 1});
+// A completed tutorial teaches nothing: the first stage gets its start button too.
+TEST_F(UIManagerTest, FirstStageShowsTheStartButtonOnceTheTutorialIsCompleted) {
+  Build({.level = 1, .stage = 1, .tutorialCompleted = true});
   SettleGarage();
   EXPECT_TRUE(tutorialSteps.empty());
   EXPECT_TRUE(start->gameObject()->ActiveSelf());

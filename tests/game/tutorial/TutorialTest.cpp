@@ -1,0 +1,197 @@
+// The tutorial on the shipped content: which step starts where, what ends it, the hand's path,
+// the saved keys, and the start button it holds back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GameServices.h"
+#include "e2e/RunExe.h"
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/core/StoredPrefs.h"
+#include "game/garage/InventoryItem.h"
+#include "game/garage/InventoryManager.h"
+#include "game/garage/Module.h"
+#include "game/garage/Slot.h"
+#include "game/garage/SlotManager.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/Engine.h"
+#include "platform/UI.h"
+
+namespace fs = std::filesystem;
+using namespace scrap;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kEngine = 3;
+constexpr int kBumper = 32;
+constexpr int kMissileLauncher = 26;
+
+// The main scene on a fresh data folder; settings written by the test before the scene loads.
+class TutorialTest : public ::testing::Test {
+ protected:
+  TutorialTest() : data(test::MakeTempDir("tutorial")), library(SCRAPLINE_SOURCE_CONTENT) {
+    GameServices::Install(scene, library, data);
+    Screen::SetSize(540, 960);
+  }
+  ~TutorialTest() override {
+    Log::SetEchoToStderr(true);
+    fs::remove_all(data);
+  }
+  void Load() {
+    library.GetTemplate("scenes/main.json").Instantiate(scene);
+    Seconds(2.2f);  // the garage fades in and the start button (or the first step) comes
+  }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) scene.Tick(kFrame);
+  }
+  void RunDriver() {
+    UiTestDriver& d = UiTestDriver::Get(scene);
+    for (int i = 0; i < 300 && !d.Idle(); ++i) scene.Tick(kFrame);
+  }
+  TutorialManager& tutorial() { return *MainManager::Instance()->tutorialManager.Get(); }
+  UIManager& ui() { return *MainManager::Instance()->uiManager.Get(); }
+  bool StartShown() { return ui().start->gameObject()->ActiveSelf(); }
+  // Plays the hand's gesture as a player copying it would: press where it starts, release where
+  // it points.
+  bool FollowHand() {
+    Vector3 from, to;
+    if (!tutorial().HandPath(from, to)) return false;
+    if (!UiTestDriver::Get(scene).DragBetween(Vector2(from.x, from.y), Vector2(to.x, to.y))) {
+      return false;
+    }
+    RunDriver();
+    Seconds(0.6f);
+    return true;
+  }
+
+  std::string data;
+  ContentLibrary library;
+  Scene scene;
+};
+
+// A new player's first garage teaches the engine: the hand goes from the engine's tile to a
+// slot that takes it, the start button waits, and copying the hand installs the engine, ends the
+// step and brings the start button.
+TEST_F(TutorialTest, TheFirstGarageTeachesTheEngineAndHoldsTheStartUntilItIsIn) {
+  Load();
+  EXPECT_TRUE(tutorial().TutorialActive());
+  EXPECT_EQ(tutorial().ActiveStep(), TutorType::InstallEngine);
+  EXPECT_FALSE(StartShown());
+
+  Vector3 from, to;
+  ASSERT_TRUE(tutorial().HandPath(from, to));
+  const InventoryItem* tile = MainManager::Instance()->inventoryManager->GetItemWithID(kEngine);
+  ASSERT_NE(tile, nullptr);
+  EXPECT_NEAR(from.x, tile->transform()->Position().x, 0.5f);
+  EXPECT_NEAR(from.y, tile->transform()->Position().y, 0.5f);
+  const SlotManager& slots = *MainManager::Instance()->slotManager;
+  const Slot* target = nullptr;
+  for (const auto& s : slots.slotList) {
+    if (s && (s->transform()->Position() - to).x == 0 && (s->transform()->Position() - to).y == 0)
+      target = s.Get();
+  }
+  ASSERT_NE(target, nullptr) << "the hand points at a slot";
+  EXPECT_TRUE(target->typesPlaceable & Bits(MountType::Top)) << "one that takes an engine";
+
+  ASSERT_TRUE(FollowHand());
+  EXPECT_NE(target->moduleInserted.Get(), nullptr) << "the engine went where the hand pointed";
+  EXPECT_FALSE(tutorial().TutorialActive());
+  EXPECT_FALSE(tutorial().HandPath(from, to)) << "the hand is gone";
+  EXPECT_TRUE(StartShown());
+}
+
+// With the tutorial stored as completed nothing is taught: no step at the first garage, and the
+// start button is there at once.
+TEST_F(TutorialTest, ACompletedTutorialTeachesNothingAndNeverHoldsTheStart) {
+  Settings::SetFloat("Version", 0.25f);
+  Settings::SetInt("TutorialCompleted", 1);
+  Load();
+  EXPECT_TRUE(tutorial().tutorialCompleted);
+  EXPECT_FALSE(tutorial().TutorialActive());
+  EXPECT_TRUE(StartShown());
+  for (TutorType step : {TutorType::InstallEngine, TutorType::InstallBumper, TutorType::UpgradeItem,
+                         TutorType::InstallMissile, TutorType::ChooseReward}) {
+    tutorial().StartTutorial(step);
+    EXPECT_FALSE(tutorial().TutorialActive()) << static_cast<int>(step);
+  }
+  EXPECT_FALSE(Settings::HasKey("MissileTutorCompleted"));
+}
+
+// One step at a time: a second start while one is shown is dropped, not queued.
+TEST_F(TutorialTest, AStepStartedWhileAnotherIsShownIsDropped) {
+  Load();
+  ASSERT_EQ(tutorial().ActiveStep(), TutorType::InstallEngine);
+  tutorial().StartTutorial(TutorType::ChooseReward);
+  EXPECT_EQ(tutorial().ActiveStep(), TutorType::InstallEngine);
+  tutorial().StopTutorial(TutorType::InstallEngine);
+  EXPECT_FALSE(tutorial().TutorialActive()) << "nothing was queued behind it";
+}
+
+// The missile lesson is taught once: its key is written false when it starts, true when it
+// ends, and a later start is refused.
+TEST_F(TutorialTest, TheMissileLessonIsTaughtOnceAndRemembered) {
+  Load();
+  tutorial().StopTutorial(TutorType::All);
+  EXPECT_FALSE(Settings::HasKey("MissileTutorCompleted"));
+  tutorial().StartTutorial(TutorType::InstallMissile);
+  EXPECT_TRUE(tutorial().TutorialActive());
+  ASSERT_TRUE(Settings::HasKey("MissileTutorCompleted"));
+  EXPECT_FALSE(StoredPrefs::GetBool("MissileTutorCompleted"));
+  tutorial().StopTutorial(TutorType::InstallMissile);
+  EXPECT_TRUE(StoredPrefs::GetBool("MissileTutorCompleted"));
+  tutorial().StartTutorial(TutorType::InstallMissile);
+  EXPECT_FALSE(tutorial().TutorialActive());
+}
+
+// The missile lesson's hand goes from the launcher's tile to a side mount; copying it installs
+// the launcher there, ends the lesson and brings the start button back.
+TEST_F(TutorialTest, TheMissileLessonPointsAtASideMountAndEndsWhenTheLauncherIsOn) {
+  Settings::SetFloat("Version", 0.25f);
+  Settings::SetInt("Level", 3);  // where the launcher is won
+  Settings::SetInt("Stage", 3);
+  Load();
+  ASSERT_FALSE(tutorial().TutorialActive());
+  MainManager::Instance()->inventoryManager->AddItem(kMissileLauncher, 1);
+  ui().HideStartButton();
+  tutorial().StartTutorial(TutorType::InstallMissile);
+  Seconds(0.1f);
+  Vector3 from, to;
+  ASSERT_TRUE(tutorial().HandPath(from, to));
+  ASSERT_TRUE(FollowHand());
+  bool onSide = false;
+  for (const auto& s : MainManager::Instance()->slotManager->slotList) {
+    if (s && s->sideModuleInserted && s->sideModuleInserted->itemID() == kMissileLauncher)
+      onSide = true;
+  }
+  EXPECT_TRUE(onSide);
+  EXPECT_FALSE(tutorial().TutorialActive());
+  EXPECT_TRUE(StoredPrefs::GetBool("MissileTutorCompleted"));
+  Seconds(0.6f);
+  EXPECT_TRUE(StartShown());
+}
+
+// The upgrade lesson unlocks the upgrade menu, hides the grid and captions the hand; stopping
+// every step takes caption and hand away and gives the grid back.
+TEST_F(TutorialTest, StoppingEveryStepUndoesTheUpgradeLesson) {
+  Load();
+  tutorial().StopTutorial(TutorType::All);
+  MainManager::Instance()->inventoryManager->AddItem(kBumper, 1);  // the hand starts from it
+  tutorial().StartTutorial(TutorType::UpgradeItem);
+  Seconds(0.6f);
+  EXPECT_TRUE(ui().upgradesUnlocked);
+  EXPECT_TRUE(StoredPrefs::GetBool("UpgradesUnlocked"));
+  ASSERT_NE(tutorial().upgradeEquipText.Get(), nullptr);
+  EXPECT_TRUE(tutorial().upgradeEquipText->ActiveSelf());
+  EXPECT_TRUE(tutorial().handImage->gameObject()->ActiveSelf());
+  tutorial().StopTutorial(TutorType::All);
+  EXPECT_FALSE(tutorial().upgradeEquipText->ActiveSelf());
+  EXPECT_FALSE(tutorial().handImage->gameObject()->ActiveSelf());
+  Seconds(0.6f);
+  EXPECT_FALSE(tutorial().TutorialActive());
+}
+
+}  // namespace
