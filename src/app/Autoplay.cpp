@@ -1,6 +1,8 @@
 #include "app/Autoplay.h"
 
 #include "app/AutoplayGarage.h"
+#include "game/combat/AbilityButton.h"
+#include "game/combat/AbilityManager.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -65,6 +67,10 @@ class AutoplayDriver : public Component {
       Judge();
       return;
     }
+    if (running_) {
+      PlayRoad(finger);
+      return;
+    }
     if (lost_) {
       if (TapRestart(finger)) lost_ = false;
       waitUntil_ = Time::GameTimeExact() + kPause;
@@ -76,7 +82,8 @@ class AutoplayDriver : public Component {
  private:
   static constexpr double kPause = 1.0;  // seconds a player takes at each stop
 
-  static constexpr double kSettle = 0.5;  // seconds to let a gesture's result show
+  static constexpr double kSettle = 0.5;    // seconds to let a gesture's result show
+  static constexpr double kPressGap = 0.6;  // seconds between a player's button presses
 
   static RewardManager* Window() { return MainManager::Find(&MainManager::rewardManager); }
   static UIManager* Ui() { return MainManager::Find(&MainManager::uiManager); }
@@ -144,6 +151,29 @@ class AutoplayDriver : public Component {
     garage_.Done(gesture_, changed);
     gesture_ = GarageGesture();
     waitUntil_ = Time::GameTimeExact() + (changed ? kSettle : kPause);
+  }
+  // On the road: tap what the tutorial's hand holds over, else the next ability button that
+  // shows ready (not dark, not cooling), one press at a time.
+  void PlayRoad(UiTestDriver& finger) {
+    const double now = Time::GameTimeExact();
+    if (now < nextPressAt_) return;
+    nextPressAt_ = now + kPressGap;
+    if (const TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager)) {
+      Vector3 from, to;
+      if (tutorial->HandPath(from, to) && from == to) {
+        if (finger.TapAt(Vector2(from.x, from.y))) ++abilities_;
+        return;
+      }
+    }
+    const AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager);
+    if (!abilities || abilities->buttons.empty()) return;
+    for (size_t i = 0; i < abilities->buttons.size(); ++i) {
+      nextButton_ = (nextButton_ + 1) % abilities->buttons.size();
+      AbilityButton* button = abilities->buttons[nextButton_].Get();
+      if (!button || !button->gameObject()->ActiveInHierarchy() || !button->Ready()) continue;
+      if (finger.Tap(button->gameObject())) ++abilities_;
+      return;
+    }
   }
   bool TapRestart(UiTestDriver& finger) {
     UIManager* ui = Ui();
@@ -253,6 +283,8 @@ class AutoplayDriver : public Component {
   bool newVisit_ = true;
   std::vector<std::string> installed_, upgraded_;  // since the last stage end
   int abilities_ = 0;                              // ability presses since the last stage end
+  double nextPressAt_ = 0;
+  size_t nextButton_ = 0;
 };
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include "app/GameServices.h"
 #include "e2e/RunExe.h"
+#include "game/combat/AbilityButton.h"
+#include "game/combat/AbilityManager.h"
 #include "game/core/LevelManager.h"
+#include "game/garage/GridModel.h"
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryItem.h"
@@ -172,6 +175,49 @@ TEST_F(TutorialTest, TheMissileLessonPointsAtASideMountAndEndsWhenTheLauncherIsO
   EXPECT_TRUE(StoredPrefs::GetBool("MissileTutorCompleted"));
   Seconds(0.6f);
   EXPECT_TRUE(StartShown());
+}
+
+// The tap lesson: at the start of level 2, stage 2 with a weapon on the car the hand holds over
+// its button; pressing the button ends the lesson.
+TEST_F(TutorialTest, TheTapLessonHoldsTheHandOverTheWeaponsButtonUntilItIsPressed) {
+  Settings::SetFloat("Version", 0.25f);
+  Settings::SetInt("Level", 2);
+  Settings::SetInt("Stage", 2);
+  Load();
+  InventoryManager& inventory = *MainManager::Instance()->inventoryManager;
+  const int turret = inventory.itemsSO.IdOfName("Turret_1");
+  ASSERT_GT(turret, 0);
+  inventory.AddItem(turret, 1);
+  Seconds(0.1f);
+  SlotManager& slots = *MainManager::Instance()->slotManager;
+  const std::vector<int> open = slots.Model().Compatible(GridPiece{MountType::Top, {1, 1}, false});
+  ASSERT_FALSE(open.empty());
+  ASSERT_TRUE(UiTestDriver::Get(scene).Drag(inventory.GetItemWithID(turret)->gameObject(),
+                                            slots.slotList[static_cast<size_t>(open[0])]->gameObject()));
+  RunDriver();
+  Seconds(1.0f);
+  ASSERT_TRUE(StartShown());
+  ASSERT_TRUE(UiTestDriver::Get(scene).Tap(ui().start->GetChild(0)->gameObject()));
+  RunDriver();
+  Seconds(0.2f);
+  ASSERT_EQ(tutorial().ActiveStep(), TutorType::TapToUse);
+  const AbilityManager& abilities = *MainManager::Instance()->abilityManager;
+  const AbilityButton* button = nullptr;
+  for (const auto& b : abilities.buttons) {
+    if (b && b->gameObject()->ActiveSelf() && !button) button = b.Get();
+  }
+  ASSERT_NE(button, nullptr);
+  Vector3 from, to;
+  ASSERT_TRUE(tutorial().HandPath(from, to));
+  const Vector2 centre = UiTestDriver::ScreenCenter(button->gameObject());
+  EXPECT_NEAR(from.x, centre.x, 1.0f);
+  EXPECT_NEAR(from.y, centre.y, 1.0f);
+  EXPECT_EQ(from, to) << "a tap, not a drag";
+  Seconds(2.0f);  // the play screen's buttons have faded in
+  ASSERT_TRUE(UiTestDriver::Get(scene).Tap(button->gameObject()));
+  RunDriver();
+  EXPECT_FALSE(tutorial().TutorialActive());
+  EXPECT_FALSE(tutorial().HandPath(from, to));
 }
 
 // The upgrade lesson unlocks the upgrade menu, hides the grid and captions the hand; stopping
