@@ -129,17 +129,17 @@ void LocalPublisherSdk::ShowBanner() {
   Event("banner_shown", "");
   Scene* scene = Scene::Current();
   if (!scene || banner_) return;
-  // A thin strip along the bottom edge that never takes a touch, so the game under it still
-  // gets every one.
+  // A thin strip along the top edge, over the sky, that never takes a touch, so the game under
+  // it still gets every one.
   GameObject* root = scene->CreateObject("AdBanner");
   root->AddComponent<RectTransform>();
   root->AddComponent<Canvas>()->sortingOrder = kBannerSortingOrder;
   GameObject* strip =
-      MakeRect(*scene, "Strip", root->transform(), {0, 0}, {1, 0}, {0, 56}, {0, 28});
+      MakeRect(*scene, "Strip", root->transform(), {0, 1}, {1, 1}, {0, 36}, {0, -18});
   auto* image = strip->AddComponent<Image>();
   image->color = kBannerColor;
   image->raycastTarget = false;
-  MakeLabel(*scene, "Label", strip->transform(), {1000, 50}, {0, 0}, "Banner advertisement", 30,
+  MakeLabel(*scene, "Label", strip->transform(), {1000, 36}, {0, 0}, "Banner advertisement", 24,
             kMuted, false);
   banner_ = root;
 }
@@ -203,7 +203,7 @@ void LocalPublisherSdk::Open(bool rewarded, std::string_view kind) {
   panelImage->raycastTarget = false;
   Transform* p = panel->transform();
   MakeLabel(*scene, "Title", p, {820, 120}, {0, 340},
-            rewarded ? "REWARDED ADVERTISEMENT" : "ADVERTISEMENT", 58, kAccent, true);
+            rewarded ? "REWARDED ADVERTISEMENT" : "ADVERTISEMENT", 48, kAccent, true);
   MakeLabel(*scene, "Kind", p, {820, 80}, {0, 240},
             rewarded ? "reward: " + kind_ : std::string("between levels"), 40, kMuted, false);
   countdown_ =

@@ -207,7 +207,8 @@ TEST_F(LocalPublisherSdkTest, BannerIsAStripThatLetsTouchesThrough) {
   sdk.ShowBanner();  // one strip, however often asked
   EXPECT_EQ(sdk.Showing(), AdShowing::banner);
   Frames(1);
-  ASSERT_TRUE(UiTestDriver::Get(scene).TapAt({540, 10}));  // on the strip
+  const float top = static_cast<float>(Screen::Height()) - 8.0f;
+  ASSERT_TRUE(UiTestDriver::Get(scene).TapAt({540, top}));  // on the strip
   Frames(3);
   EXPECT_EQ(*taps, 1);
 }
