@@ -100,10 +100,14 @@ Sequence RewardedMoneyAD::RouletteSequence() {
         .SetEase(Ease::InOutSine)
         .SetLoops(-1, LoopType::Yoyo);
   }
-  for (;;) {
-    UpdateZone();
-    co_await NextFrame();
-  }
+  UpdateZone();
+  // The zone follows the arrow in LateUpdate, after the frame's tweens moved it; this sequence
+  // only marks the roulette as running.
+  co_await WaitWhile([] { return true; });
+}
+
+void RewardedMoneyAD::LateUpdate() {
+  if (roulette_) UpdateZone();
 }
 
 void RewardedMoneyAD::UpdateZone() {

@@ -28,6 +28,7 @@ class RewardedMoneyAD : public Component {
   void Load(ContentReader& reader) override;
   void Awake() override;
   void OnDisable() override;
+  void LateUpdate() override;
   void OnPointerDown(const PointerEventData& data) override;
 
   /// Displays the offer for the window's base money.
