@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AdCommands.h"
 #include "app/Autoplay.h"
 #include "app/GameServices.h"
 #include "app/LifecycleCommands.h"
@@ -19,6 +20,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
+#include "platform/sdk/LocalPublisherSdk.h"
 
 namespace scrap {
 
@@ -69,6 +71,10 @@ int RunApp(int argc, char** argv) {
   Log::SetStderrLevel(LogLevel::Warning);  // everything still goes to the log file
   Log::SetFile((std::filesystem::path(dataDir) / "scrapline.log").string());
   Log::Info("scrapline " SCRAPLINE_VERSION " starting, data folder " + dataDir);
+
+  LocalPublisherSdk::Availability ads = LocalPublisherSdk::Availability::ready;
+  LocalPublisherSdk::ParseAvailability(options.ads, ads);  // the flag parser checked the name
+  LocalPublisherSdk::Instance().SetAvailability(ads);
 
   uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   Random::InitState(seed);
@@ -143,6 +149,7 @@ int RunApp(int argc, char** argv) {
 
     std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
     for (int id : AddLifecycleCommands(scene)) commandIds.push_back(id);
+    for (int id : AddAdCommands(scene)) commandIds.push_back(id);
     if (options.autoplay) InstallAutoplay(scene, std::cout);
     // Headless layout uses the 1080 x 1920 reference screen unless a size was asked for.
     if (options.headless && options.sizeGiven) Screen::SetSize(options.width, options.height);

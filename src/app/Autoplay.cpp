@@ -22,6 +22,7 @@
 #include "game/ui/UIManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "platform/sdk/LocalPublisherSdk.h"
 
 namespace scrap {
 
@@ -52,6 +53,7 @@ class AutoplayDriver : public Component {
   void Update() override {
     LevelManager* levels = Levels();
     if (!levels) return;
+    if (WatchAdvertisement()) return;
     if (RewardManager* window = Window(); window && window->IsShown()) {
       PlayFinishWindow(*window);
       return;
@@ -195,6 +197,15 @@ class AutoplayDriver : public Component {
       }
       return;
     }
+    if (window.IsOfferingItem()) {  // the bonus item's offer: the player declines it
+      TextLabel* decline = window.noThanksADText.Get();
+      if (!decline || !decline->gameObject()->ActiveInHierarchy()) return;
+      if (declineAt_ < 0) declineAt_ = now + kPause;
+      if (now < declineAt_) return;
+      declineAt_ = -1;
+      finger.Tap(decline->gameObject());
+      return;
+    }
     GameObject* control = window.ContinueControl();
     if (!window.IsWaitingForContinue() || !control) return;
     if (continueAt_ < 0) continueAt_ = now + kPause;
@@ -206,6 +217,15 @@ class AutoplayDriver : public Component {
     }
     finger.Tap(control);
     waitUntil_ = now + kPause;
+  }
+  // An advertisement on screen is watched to its end, then closed with its close control.
+  bool WatchAdvertisement() {
+    LocalPublisherSdk& sdk = LocalPublisherSdk::Instance();
+    GameObject* close = sdk.CloseControl();
+    if (!close) return false;
+    UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
+    if (sdk.Remaining() <= 0.0f && finger.Idle()) finger.Tap(close);
+    return true;
   }
   static LevelManager* Levels() { return MainManager::Find(&MainManager::levelManager); }
   void Started() {
@@ -269,6 +289,7 @@ class AutoplayDriver : public Component {
   double endTime_ = 0;
   double pickAt_ = -1;
   double continueAt_ = -1;
+  double declineAt_ = -1;
   bool finishPending_ = false;
   int level_ = 0;
   int stage_ = 0;

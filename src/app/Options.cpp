@@ -40,7 +40,9 @@ std::string UsageText() {
          "  --record-audio FILE  write what the mixer produced as a WAV (headless too)\n"
          "  --autoplay         a built-in player presses start and restart; one JSON line per "
          "stage end\n"
-         "  --stages N         with --autoplay, stop after N stage ends\n";
+         "  --stages N         with --autoplay, stop after N stage ends\n"
+         "  --ads MODE         local advertisements: ready (default), unready (none is ready)\n"
+         "                     or fail (reported ready, every show fails)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -128,6 +130,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.stages = static_cast<int>(n);
+    } else if (arg == "--ads") {
+      if (!value(v)) return false;
+      if (v != "ready" && v != "unready" && v != "fail") {
+        error = "--ads needs ready, unready or fail, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      o.ads = v;
     } else if (arg == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;

@@ -28,6 +28,8 @@ struct Options {
   std::string recordAudio;
   bool autoplay = false;
   std::optional<int> stages;
+  /// How the local advertisements behave: "ready", "unready" or "fail".
+  std::string ads = "ready";
 };
 
 /// Parses argv into options; on a bad flag or value returns false with error set.

@@ -13,6 +13,9 @@ enum class LevelFinishedResult { win = 0, lose = 1, manual_restart = 2 };
 /// Why an item changed level, as the SDK reports it.
 enum class ChangeCondition { milestone = 0, buy = 1, ad_watch = 2 };
 
+/// What the SDK has on screen: nothing, only the banner, or a full-screen advertisement.
+enum class AdShowing { none = 0, banner = 1, interstitial = 2, rewarded = 3 };
+
 /// What the reward-received notification carries; the game ignores all of it.
 struct RewardInfo {
   std::string adUnitId;
@@ -68,13 +71,9 @@ class PublisherSdk {
                                   ChangeCondition condition) = 0;
   virtual void StartSdk() = 0;
   virtual void StartSdk(std::string_view userId) = 0;
-};
 
-/// Starts the SDK by hand (a build that does not start it by itself).
-class TarnwickManualStart {
- public:
-  static void StartSDK() { PublisherSdk::Get().StartSdk(); }
-  static void StartSDK(const std::string& uuid) { PublisherSdk::Get().StartSdk(uuid); }
+  /// What is on screen now, for the state dump; an SDK that cannot tell answers none.
+  virtual AdShowing Showing() const { return AdShowing::none; }
 };
 
 }  // namespace scrap

@@ -96,7 +96,8 @@ TEST_F(UpgradeSessionTest, BuildUpgradeAndComeBackToTheSameGarage) {
   std::ifstream analytics(data + "/analytics.jsonl");
   std::vector<nlohmann::json> events;
   for (std::string line; std::getline(analytics, line);) {
-    events.push_back(nlohmann::json::parse(line));
+    nlohmann::json event = nlohmann::json::parse(line);
+    if (event["event"] == "item_upgraded") events.push_back(event);  // not the banner's
   }
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], nlohmann::json::parse(

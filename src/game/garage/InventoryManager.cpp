@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "game/ads/RewardedItemAD.h"
 #include "game/core/MainManager.h"
 #include "game/core/StoredPrefs.h"
 #include "game/garage/InventoryItem.h"
@@ -104,7 +105,11 @@ InventoryItem* InventoryManager::CreateFromTemplate(int itemID, int count, bool 
     if (UIManager* ui = MainManager::Find(&MainManager::uiManager)) ui->HideStartButton();
     tutorial->StartTutorial(TutorType::InstallMissile);
   }
-  // The rewarded-item widget joins here once it exists.
+  // A locked item's entry offers its item for an advertisement.
+  if (item && item->isLocked) {
+    if (RewardedItemAD* offer = go->GetComponentInChildren<RewardedItemAD>(true))
+      offer->item = item;
+  }
   if (upgraded) {
     if (gameObject()->ActiveInHierarchy()) entry->PlayShiny();
     entry->MarkNew();

@@ -5,15 +5,19 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
 namespace scrap {
 
 namespace {
-constexpr int kPlaceholderSortingOrder = 1000;  // above every game canvas
 constexpr float kDefaultAdSeconds = 3.0f;
-const Color kCurtain{0.05f, 0.05f, 0.08f, 0.94f};
+const Color kCurtain{0.03f, 0.03f, 0.05f, 0.96f};
+const Color kPanel{0.11f, 0.13f, 0.19f, 1.0f};
+const Color kAccent{1.0f, 0.84f, 0.29f, 1.0f};
+const Color kMuted{0.72f, 0.76f, 0.84f, 1.0f};
+const Color kBannerColor{0.16f, 0.18f, 0.24f, 0.92f};
 
 PublisherSdk* g_installed = nullptr;
 
@@ -57,6 +61,20 @@ GameObject* MakeRect(Scene& scene, const std::string& name, Transform* parent, V
   rt->SetAnchoredPosition(position);
   return go;
 }
+
+TextLabel* MakeLabel(Scene& scene, const std::string& name, Transform* parent, Vector2 size,
+                     Vector2 position, const std::string& text, float fontSize, const Color& color,
+                     bool bold) {
+  GameObject* go = MakeRect(scene, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
+  auto* label = go->AddComponent<TextLabel>();
+  label->SetText(text);
+  label->fontSize = fontSize;
+  label->color = color;
+  label->fontStyle = bold ? FontStyle::Bold : FontStyle::Normal;
+  label->alignment = TextAlignment::MiddleCenter;
+  label->raycastTarget = false;
+  return label;
+}
 }  // namespace
 
 LocalPublisherSdk& LocalPublisherSdk::Instance() {
@@ -89,21 +107,61 @@ void LocalPublisherSdk::Append(const std::string& line) {
   out << line << '\n';
 }
 
+bool LocalPublisherSdk::ParseAvailability(std::string_view text, Availability& out) {
+  if (text == "ready") {
+    out = Availability::ready;
+  } else if (text == "unready") {
+    out = Availability::unready;
+  } else if (text == "fail") {
+    out = Availability::fail;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void LocalPublisherSdk::Event(const char* name, std::string_view kind) {
+  nlohmann::json line{{"event", name}};
+  if (!kind.empty()) line["kind"] = std::string(kind);
+  Append(line.dump());
+}
+
 void LocalPublisherSdk::ShowBanner() {
-  Append(nlohmann::json{{"event", "banner_shown"}}.dump());
+  Event("banner_shown", "");
+  Scene* scene = Scene::Current();
+  if (!scene || banner_) return;
+  // A thin strip along the top edge, over the sky, that never takes a touch, so the game under
+  // it still gets every one.
+  GameObject* root = scene->CreateObject("AdBanner");
+  root->AddComponent<RectTransform>();
+  root->AddComponent<Canvas>()->sortingOrder = kBannerSortingOrder;
+  GameObject* strip =
+      MakeRect(*scene, "Strip", root->transform(), {0, 1}, {1, 1}, {0, 36}, {0, -18});
+  auto* image = strip->AddComponent<Image>();
+  image->color = kBannerColor;
+  image->raycastTarget = false;
+  MakeLabel(*scene, "Label", strip->transform(), {1000, 36}, {0, 0}, "Banner advertisement", 24,
+            kMuted, false);
+  banner_ = root;
 }
 
 void LocalPublisherSdk::ShowInterstitial() {
+  if (availability_ == Availability::unready) {
+    Log::Info("interstitial advertisement not ready");
+    Event("interstitial_not_ready", "");
+    return;
+  }
   Open(false, "interstitial");
 }
 
 bool LocalPublisherSdk::IsRewardedReady() {
-  return Settings::GetInt(kReadyKey, 1) == 1;
+  return availability_ != Availability::unready;
 }
 
 void LocalPublisherSdk::ShowRewarded(std::string_view rewardKind) {
-  if (!IsRewardedReady()) {
+  if (availability_ == Availability::unready) {
     Log::Info("rewarded advertisement not ready");
+    Event("rewarded_not_ready", rewardKind);
     return;
   }
   Open(true, rewardKind);
@@ -112,13 +170,22 @@ void LocalPublisherSdk::ShowRewarded(std::string_view rewardKind) {
 void LocalPublisherSdk::Open(bool rewarded, std::string_view kind) {
   Scene* scene = Scene::Current();
   if (!scene || placeholder_) return;
+  if (availability_ == Availability::fail) {
+    // Reported ready, but the show itself fails: nothing on screen, no reward.
+    Log::Info(std::string(rewarded ? "rewarded" : "interstitial") +
+              " advertisement failed to show");
+    Event(rewarded ? "rewarded_failed" : "interstitial_failed", kind);
+    return;
+  }
   rewarded_ = rewarded;
   finished_ = false;
   kind_ = std::string(kind);
   remaining_ = std::max(0.0f, Settings::GetFloat(kLengthKey, kDefaultAdSeconds));
-  Append(
-      nlohmann::json{{"event", rewarded ? "rewarded_shown" : "interstitial_shown"}, {"kind", kind_}}
-          .dump());
+  Event(rewarded ? "rewarded_shown" : "interstitial_shown", kind_);
+
+  // The game stands still under a full-screen advertisement, as it does on a phone.
+  pausedTimeScale_ = Time::TimeScale();
+  Time::SetTimeScale(0.0f);
 
   GameObject* root = scene->CreateObject("AdPlaceholder");
   root->AddComponent<RectTransform>();
@@ -127,46 +194,75 @@ void LocalPublisherSdk::Open(bool rewarded, std::string_view kind) {
   GameObject* curtain = MakeRect(*scene, "Curtain", root->transform(), Vector2(0), Vector2(1),
                                  Vector2(0), Vector2(0));
   curtain->AddComponent<Image>()->color = kCurtain;  // takes every touch under it
-  GameObject* title = MakeRect(*scene, "Title", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {900, 160}, {0, 120});
-  auto* titleText = title->AddComponent<TextLabel>();
-  titleText->SetText(rewarded ? "Rewarded advertisement" : "Advertisement");
-  titleText->fontSize = 64;
-  titleText->alignment = TextAlignment::MiddleCenter;
-  GameObject* count = MakeRect(*scene, "Countdown", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {600, 160}, {0, -60});
-  countdown_ = count->AddComponent<TextLabel>();
-  countdown_->fontSize = 96;
-  countdown_->alignment = TextAlignment::MiddleCenter;
-  GameObject* close =
-      MakeRect(*scene, "Close", root->transform(), {1, 1}, {1, 1}, {140, 140}, {-100, -100});
-  close->AddComponent<Image>()->color = {0.9f, 0.9f, 0.9f, 1};
+  GameObject* panel =
+      MakeRect(*scene, "Panel", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 1000}, {0, 0});
+  auto* panelImage = panel->AddComponent<Image>();
+  panelImage->sprite = Sprites::Get("builtin:rounded");
+  panelImage->type = ImageType::Sliced;
+  panelImage->sliceBorder = Vector4(28.0f);
+  panelImage->color = kPanel;
+  panelImage->raycastTarget = false;
+  Transform* p = panel->transform();
+  MakeLabel(*scene, "Title", p, {820, 120}, {0, 340},
+            rewarded ? "REWARDED ADVERTISEMENT" : "ADVERTISEMENT", 48, kAccent, true);
+  MakeLabel(*scene, "Kind", p, {820, 80}, {0, 240},
+            rewarded ? "reward: " + kind_ : std::string("between levels"), 40, kMuted, false);
+  countdown_ =
+      MakeLabel(*scene, "Countdown", p, {600, 240}, {0, 20}, "", 200, Color::White(), true);
+  status_ = MakeLabel(*scene, "Status", p, {820, 160}, {0, -260}, "", 40, kMuted, false);
+  status_->autoWrap = true;
+  GameObject* close = MakeRect(*scene, "Close", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                               {130, 130}, {390, 440});
+  auto* closeImage = close->AddComponent<Image>();
+  closeImage->sprite = Sprites::Get("builtin:circle");
+  closeImage->color = {0.92f, 0.92f, 0.94f, 1};
   close->AddComponent<Button>()->AddListener([this] { Close(); });
-  GameObject* cross =
-      MakeRect(*scene, "X", close->transform(), Vector2(0), Vector2(1), Vector2(0), Vector2(0));
-  auto* crossText = cross->AddComponent<TextLabel>();
-  crossText->SetText("X");
-  crossText->fontSize = 80;
-  crossText->color = {0.1f, 0.1f, 0.1f, 1};
-  crossText->alignment = TextAlignment::MiddleCenter;
+  MakeLabel(*scene, "X", close->transform(), {130, 130}, {0, 0}, "X", 72, {0.1f, 0.1f, 0.12f, 1},
+            true);
   placeholder_ = root;
+  Audio::Duck(true);  // the game's sound steps back under the advertisement
+  close_ = close;
   Tick(0.0f);
+}
+
+GameObject* LocalPublisherSdk::CloseControl() const {
+  return placeholder_ ? close_.Get() : nullptr;
+}
+
+float LocalPublisherSdk::Remaining() const {
+  return placeholder_ && !finished_ ? std::max(0.0f, remaining_) : 0.0f;
 }
 
 void LocalPublisherSdk::Tick(float realDelta) {
   if (!placeholder_ || finished_) return;
   remaining_ -= realDelta;
-  if (TextLabel* label = countdown_.Get()) {
-    label->SetText(std::to_string(static_cast<int>(std::ceil(std::max(0.0f, remaining_)))));
+  const int seconds = static_cast<int>(std::ceil(std::max(0.0f, remaining_)));
+  if (TextLabel* label = countdown_.Get()) label->SetText(std::to_string(seconds));
+  if (TextLabel* label = status_.Get()) {
+    label->SetText(rewarded_ ? "Watch to the end for the reward; closing now gives nothing"
+                             : "The game goes on when this closes");
   }
   if (remaining_ > 0.0f) return;
+  Ended();
+}
+
+void LocalPublisherSdk::Finish() {
+  if (!placeholder_ || finished_) return;
+  remaining_ = 0.0f;
+  Tick(0.0f);
+}
+
+void LocalPublisherSdk::Ended() {
   finished_ = true;
-  if (rewarded_) {
-    Append(nlohmann::json{{"event", "rewarded_completed"}, {"kind", kind_}}.dump());
-    RewardInfo info{"local", kind_, 1, kind_};
-    auto handlers = rewardHandlers_;  // a handler unsubscribes itself while we go
-    for (auto& [id, h] : handlers) h(info);
+  if (TextLabel* label = countdown_.Get()) label->SetText("0");
+  if (TextLabel* label = status_.Get()) {
+    label->SetText(rewarded_ ? "Reward earned. Close to go on" : "Close to go on");
   }
+  if (!rewarded_) return;
+  Event("rewarded_completed", kind_);
+  RewardInfo info{"local", kind_, 1, kind_};
+  auto handlers = rewardHandlers_;  // a handler unsubscribes itself while we go
+  for (auto& [id, h] : handlers) h(info);
 }
 
 void LocalPublisherSdk::Close() {
@@ -174,10 +270,22 @@ void LocalPublisherSdk::Close() {
   if (!root) return;
   root->GetScene()->Destroy(root);
   placeholder_.Reset();
-  if (!rewarded_) {
-    auto handlers = hiddenHandlers_;
-    for (auto& [id, h] : handlers) h();
+  close_.Reset();
+  Audio::Duck(false);
+  // Give the game its time back, unless something else changed it meanwhile.
+  if (Time::TimeScale() == 0.0f) Time::SetTimeScale(pausedTimeScale_);
+  if (rewarded_) {
+    Event(finished_ ? "rewarded_closed" : "rewarded_closed_early", kind_);
+    return;
   }
+  Event("interstitial_hidden", kind_);
+  auto handlers = hiddenHandlers_;
+  for (auto& [id, h] : handlers) h();
+}
+
+AdShowing LocalPublisherSdk::Showing() const {
+  if (placeholder_) return rewarded_ ? AdShowing::rewarded : AdShowing::interstitial;
+  return banner_ ? AdShowing::banner : AdShowing::none;
 }
 
 int LocalPublisherSdk::SubscribeRewardReceived(RewardHandler handler) {

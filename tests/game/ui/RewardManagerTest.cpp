@@ -458,6 +458,7 @@ TEST_F(RewardManagerTest, ShippedRewardsNameRealItemsAndRiseLevelByLevel) {
   EXPECT_TRUE(table.Get(table.IdOfName(w.Procedural().moneyRewardItem))->isMoney);
   known(w.Window().adItems);
   int firstStageMoney = 0;
+  int roulettes = 0, bonusItems = 0;
   for (int l = 1; l <= 5; ++l) {
     int previous = 0;
     for (int s = 1; s <= 3; ++s) {
@@ -474,8 +475,17 @@ TEST_F(RewardManagerTest, ShippedRewardsNameRealItemsAndRiseLevelByLevel) {
       if (s == 3) {
         EXPECT_TRUE(r.chooseRewards || !r.items.empty()) << "a level ends with items";
       }
-      EXPECT_FALSE(r.bonusItemAD || r.bonusUpgradeAD || r.bonusMoneyAD);
+      roulettes += r.bonusMoneyAD ? 1 : 0;
+      bonusItems += r.bonusItemAD ? 1 : 0;
     }
+  }
+  EXPECT_GT(roulettes, 0) << "some stages offer the money roulette";
+  EXPECT_GT(bonusItems, 0) << "and some the bonus item";
+  EXPECT_GE(w.Window().adItems.size(), static_cast<size_t>(bonusItems));
+  for (const std::string& name : w.Window().adItems) {
+    const InventoryItemSO* item = table.Get(table.IdOfName(name));
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_NE(table.IdOfName(item->nextLevelItem), 0) << name << ": its offer upgrades it";
   }
   for (int s = 1; s <= 3; ++s) {
     EXPECT_EQ(w.Levels().levelList[6]->Stage(s)->reward.money, Reward::kCurveMoney)
