@@ -82,8 +82,10 @@ TEST_F(AdsSessionTest, ThreeAutoplayedStagesReportThreeStartsAndThreeWins) {
   scrap::test::WriteSetting(db, "InventoryItems", scrap::StoredPrefs::EncodeIntArray(inventory));
   fs::remove(data + "/analytics.jsonl");
 
+  // Autoplay builds what it holds and presses start a few seconds after each window; each stage
+  // is ended a few seconds into it, before the car reaches the pit stop by itself.
   std::ofstream(data + "/stages.txt")
-      << "wait 2\nfinish-stage\nwait 8.5\nfinish-stage\nwait 9.5\nfinish-stage\nwait 12\ndump\n";
+      << "wait 5\nfinish-stage\nwait 11\nfinish-stage\nwait 11\nfinish-stage\nwait 12\ndump\n";
   auto r = Run("--autoplay --stages 3", "stages.txt");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<nlohmann::json> starts = Analytics("level_start");
