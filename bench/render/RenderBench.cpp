@@ -94,7 +94,12 @@ void BM_RenderFrameOffscreen(benchmark::State& state) {
     return;
   }
   BuildStage(scene, static_cast<int>(state.range(0)));
-  for (int i = 0; i < 180; ++i) scene.Tick(1.0f / 60.0f);
+  // Warm up with the whole frame, present included: the first present compiles the blit path,
+  // which would otherwise land in the first measured frame.
+  for (int i = 0; i < 180; ++i) {
+    scene.Tick(1.0f / 60.0f);
+    window->Present();
+  }
   uint64_t before = bench::AllocationCount();
   int64_t frames = 0;
   double seconds = 0;
