@@ -113,7 +113,7 @@ void BM_RenderFrameOffscreen(benchmark::State& state) {
   RenderStats s = window->LastFrameStats();
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["mesh_objects"] = s.meshObjects;
-  // On llvmpipe these are the driver's shader JIT (LLVM), not the renderer's: the headless
+  // On llvmpipe these are the driver's (BusyStageBench counts them apart): the headless
   // benchmark above and the renderer's own reused buffers allocate nothing per frame.
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
