@@ -10,7 +10,8 @@ namespace scrap::bench {
 /// Allocations since the process started, on every thread.
 uint64_t AllocationCount();
 
-/// Allocations made between construction and PerIteration(n) / Count().
+/// Allocations made between construction and PerIteration(n) / Count(). Read it before
+/// writing any benchmark counter: reporting a counter allocates.
 class AllocationScope {
  public:
   AllocationScope() : start_(AllocationCount()) {}

@@ -273,11 +273,11 @@ void BM_PhysicsQueriesPerFrame(benchmark::State& state) {
     ++frames;
   }
   const double ms = 1e3 * Seconds(Clock::now() - start) / static_cast<double>(frames);
+  // Read before any counter is written: reporting allocates.
+  const double allocs =
+      static_cast<double>(scrap::bench::AllocationCount() - before) / static_cast<double>(frames);
   scrap::bench::Goal(state, "frame_ms", ms, 0.5);
-  scrap::bench::Goal(
-      state, "allocs_per_frame",
-      static_cast<double>(scrap::bench::AllocationCount() - before) / static_cast<double>(frames),
-      0);
+  scrap::bench::Goal(state, "allocs_per_frame", allocs, 0);
   state.counters["hits_per_frame"] = static_cast<double>(hits) / static_cast<double>(frames + 1);
   state.counters["found_per_frame"] =
       static_cast<double>(overlaps) / static_cast<double>(frames + 1);

@@ -89,8 +89,10 @@ void BM_EngineFrame(benchmark::State& state) {
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
       static_cast<double>(frames);
+  // Read before any counter is written: reporting allocates.
+  const double allocs = allocations.PerIteration(frames);
   scrap::bench::Goal(state, "frame_ms", ms, 1.0);
-  scrap::bench::Goal(state, "allocs_per_frame", allocations.PerIteration(frames), 0);
+  scrap::bench::Goal(state, "allocs_per_frame", allocs, 0);
   benchmark::DoNotOptimize(ticks);
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);

@@ -168,6 +168,9 @@ void BM_BusyStageFrame(benchmark::State& state) {
     ++frames;
   }
   const auto n = static_cast<double>(frames);
+  // Read before any counter is written: reporting allocates.
+  const double allocs = allocations.PerIteration(frames);
+  const double driverAllocs = static_cast<double>(bench::GlAllocations() - glAllocations) / n;
   const RenderStats s = window->LastFrameStats();
   bench::Goal(state, "engine_cpu_ms", engine / n * 1e3, 1.0);
   bench::Goal(state, "draw_calls", s.drawCalls, 60);
@@ -176,9 +179,8 @@ void BM_BusyStageFrame(benchmark::State& state) {
   state.counters["gl_calls_per_frame"] = static_cast<double>(bench::GlCalls() - glCalls) / n;
   state.counters["mesh_objects"] = s.meshObjects;
   // Allocations per frame: all of them, and those made inside GL calls (the driver's).
-  state.counters["allocs_per_frame"] = allocations.PerIteration(frames);
-  state.counters["driver_allocs_per_frame"] =
-      static_cast<double>(bench::GlAllocations() - glAllocations) / n;
+  state.counters["allocs_per_frame"] = allocs;
+  state.counters["driver_allocs_per_frame"] = driverAllocs;
 }
 BENCHMARK(BM_BusyStageFrame)->Unit(benchmark::kMillisecond);
 
