@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "Goal.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 
@@ -232,9 +233,9 @@ void BM_PhysicsStepSeamVsRaw(benchmark::State& state) {
   double n = static_cast<double>(runs * steps);
   state.counters["seam_ms_per_step"] = 1e3 * seam / n;
   state.counters["raw_ms_per_step"] = 1e3 * raw / n;
-  state.counters["ratio"] = seam / raw;
-  state.counters["seam_allocs_per_step"] =
-      static_cast<double>(seamAllocs) / static_cast<double>(counted);
+  scrap::bench::Goal(state, "ratio", seam / raw, 1.15);
+  scrap::bench::Goal(state, "seam_allocs_per_step",
+                     static_cast<double>(seamAllocs) / static_cast<double>(counted), 0);
   state.counters["raw_allocs_per_step"] =
       static_cast<double>(rawAllocs) / static_cast<double>(counted);
 }
@@ -257,7 +258,7 @@ void BM_PhysicsQueriesPerFrame(benchmark::State& state) {
   scrap::Collider* found[64];
   scrap::RaycastHit hit;
   int hits = 0, overlaps = 0;
-  auto runFrame = [&] {
+  auto runFrame = [&] {  // timed by the benchmark loop: its time per iteration is the figure
     for (const Vector3& o : rays) {
       hits += scrap::Physics::Raycast(o, {0.1f, -1, 0.05f}, hit, 30.0f);
     }
@@ -266,12 +267,17 @@ void BM_PhysicsQueriesPerFrame(benchmark::State& state) {
   runFrame();  // warm up
   uint64_t before = scrap::bench::AllocationCount();
   int64_t frames = 0;
+  auto start = Clock::now();
   for (auto _ : state) {
     runFrame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
+  const double ms = 1e3 * Seconds(Clock::now() - start) / static_cast<double>(frames);
+  // Read before any counter is written: reporting allocates.
+  const double allocs =
       static_cast<double>(scrap::bench::AllocationCount() - before) / static_cast<double>(frames);
+  scrap::bench::Goal(state, "frame_ms", ms, 0.5);
+  scrap::bench::Goal(state, "allocs_per_frame", allocs, 0);
   state.counters["hits_per_frame"] = static_cast<double>(hits) / static_cast<double>(frames + 1);
   state.counters["found_per_frame"] =
       static_cast<double>(overlaps) / static_cast<double>(frames + 1);

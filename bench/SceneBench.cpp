@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 #include "AllocationCounter.h"
+#include "Goal.h"
 
 #include "platform/Engine.h"
+#include "platform/Tween.h"
 
 namespace {
 
@@ -51,5 +54,47 @@ BENCHMARK(BM_FrameWithComponents)
     ->Args({10000, 0})
     ->Args({10000, 1000})
     ->Unit(benchmark::kMicrosecond);
+
+// The engine's goal frame: 10,000 components with per-frame callbacks, 1,000 live timed
+// sequences and 1,000 endless tweens, all in one frame: at most 1 ms, and no allocation.
+void BM_EngineFrame(benchmark::State& state) {
+  scrap::Log::SetEchoToStderr(false);
+  scrap::Scene scene;
+  int ticks = 0;
+  std::vector<Spinner*> spinners;
+  for (int i = 0; i < 10000; ++i)
+    spinners.push_back(scene.CreateObject("o")->AddComponent<Spinner>());
+  for (int i = 0; i < 1000; ++i)
+    spinners[static_cast<size_t>(i) * 10]->StartSequence(Ticker(&ticks));
+  for (int i = 0; i < 1000; ++i) {
+    scrap::Transform* t = scene.CreateObject("t")->transform();
+    if (i % 2 == 0) {
+      scrap::Tweens::LocalMoveX(t, 2.0f, 0.3f + 0.001f * static_cast<float>(i))
+          .SetLoops(-1, scrap::LoopType::Yoyo);
+    } else {
+      scrap::Tweens::Scale(t, 1.2f, 1.0f)
+          .SetEase(scrap::Ease::InOutSine)
+          .SetLoops(-1, scrap::LoopType::Yoyo);
+    }
+  }
+  // Warm up past a few cycles of every sequence and tween: starts, lists grown to size.
+  for (int i = 0; i < 120; ++i) scene.Tick(1.0f / 60.0f);
+  scrap::bench::AllocationScope allocations;
+  int64_t frames = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    scene.Tick(1.0f / 60.0f);
+    ++frames;
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(frames);
+  // Read before any counter is written: reporting allocates.
+  const double allocs = allocations.PerIteration(frames);
+  scrap::bench::Goal(state, "frame_ms", ms, 1.0);
+  scrap::bench::Goal(state, "allocs_per_frame", allocs, 0);
+  benchmark::DoNotOptimize(ticks);
+}
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

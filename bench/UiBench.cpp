@@ -68,9 +68,11 @@ void BM_UiFrame(benchmark::State& state) {
     scene.Tick(1.0f / 60.0f);
     ++frames;
   }
-  state.counters["overlay_vertices"] = static_cast<double>(overlay->vertices.capacity());
-  state.counters["allocs_per_frame"] =
+  // Read before any counter is written: reporting allocates.
+  const double allocs =
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+  state.counters["overlay_vertices"] = static_cast<double>(overlay->vertices.capacity());
+  state.counters["allocs_per_frame"] = allocs;
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
 

@@ -94,7 +94,12 @@ void BM_RenderFrameOffscreen(benchmark::State& state) {
     return;
   }
   BuildStage(scene, static_cast<int>(state.range(0)));
-  for (int i = 0; i < 180; ++i) scene.Tick(1.0f / 60.0f);
+  // Warm up with the whole frame, present included: the first present compiles the blit path,
+  // which would otherwise land in the first measured frame.
+  for (int i = 0; i < 180; ++i) {
+    scene.Tick(1.0f / 60.0f);
+    window->Present();
+  }
   uint64_t before = bench::AllocationCount();
   int64_t frames = 0;
   double seconds = 0;
@@ -108,7 +113,7 @@ void BM_RenderFrameOffscreen(benchmark::State& state) {
   RenderStats s = window->LastFrameStats();
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["mesh_objects"] = s.meshObjects;
-  // On llvmpipe these are the driver's shader JIT (LLVM), not the renderer's: the headless
+  // On llvmpipe these are the driver's (BusyStageBench counts them apart): the headless
   // benchmark above and the renderer's own reused buffers allocate nothing per frame.
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);

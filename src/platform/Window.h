@@ -2,6 +2,8 @@
 // display), the GPU renderer installed on a scene, input pumping, screenshots and item icons.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ struct RenderStats {
   int drawCalls = 0;
   int instancedBatches = 0;
   int meshObjects = 0;
+  int64_t triangles = 0;  // drawn this frame, instances and UI included
 };
 
 /// A window, its GL context and the renderer subsystem drawing the scene into it. Destroy it

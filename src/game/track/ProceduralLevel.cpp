@@ -1,5 +1,7 @@
 #include "game/track/ProceduralLevel.h"
 
+#include <algorithm>
+
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
@@ -91,29 +93,71 @@ void ProceduralLevel::CreateTrack(bool initial) {
   if (gameObject()->ActiveInHierarchy()) StartSequence(TrackSequence(initial));
 }
 
+void ProceduralLevel::LayPoints(size_t index, bool initial) {
+  SplineComputer* spline = splines[index].Get();
+  spline->gameObject()->SetActive(true);
+  spline->SetPoints(GetNewPoints(static_cast<int>(index), initial && index == 0), Space::World);
+  spline->RebuildImmediate();
+}
+
+void ProceduralLevel::BuildRoad(size_t index) {
+  SplineComputer* spline = splines[index].Get();
+  std::vector<SplineMesh*> meshes;
+  spline->gameObject()->GetComponentsInChildren<SplineMesh>(meshes);
+  for (SplineMesh* mesh : meshes) {
+    for (SplineMesh::Channel& c : mesh->channels) c.count = kRepeatsPerPoint * numberOfPoints;
+    mesh->EnsureBuilt();
+  }
+  // The surface fills in a few tiles per frame (NavWorld); agents join as tiles arrive.
+  if (NavSurface* surface = spline->gameObject()->GetComponentInChildren<NavSurface>()) {
+    surface->RequestBuild();
+  }
+}
+
+void ProceduralLevel::Populate(size_t index) {
+  ProceduralManager* procedural = MainManager::Find(&MainManager::proceduralManager);
+  LevelController* level = levelController.Get();
+  StageController* stage = level ? level->Stage(static_cast<int>(index) + 1) : nullptr;
+  if (procedural && stage) procedural->PopulateStage(*splines[index].Get(), *stage);
+}
+
 Sequence ProceduralLevel::TrackSequence(bool initial) {
-  if (!initial) co_await WaitForSeconds(kFirstSplineDelay);
-  for (size_t i = 0; i < splines.size(); ++i) {
-    SplineComputer* spline = splines[i].Get();
-    if (!spline) continue;
-    spline->gameObject()->SetActive(true);
-    spline->SetPoints(GetNewPoints(static_cast<int>(i), initial && i == 0), Space::World);
-    spline->RebuildImmediate();
-    if (!initial) co_await WaitForSeconds(kNextSplineDelay);
-    AdjustTrackMeshResolution();
-    if (NavSurface* surface = spline->gameObject()->GetComponentInChildren<NavSurface>()) {
-      // At load the level must be walkable when this returns; later levels are laid far ahead
-      // of the car, and their surfaces fill in a few tiles per frame.
-      if (initial) {
-        surface->BuildNavMesh();
-      } else {
+  if (!initial) {
+    co_await WaitForSeconds(kFirstSplineDelay);
+    for (size_t i = 0; i < splines.size(); ++i) {
+      if (!splines[i]) continue;
+      LayPoints(i, false);
+      co_await WaitForSeconds(kNextSplineDelay);
+      if (!splines[i]) continue;
+      AdjustTrackMeshResolution();
+      if (NavSurface* surface = splines[i]->gameObject()->GetComponentInChildren<NavSurface>()) {
         surface->RequestBuild();
       }
+      Populate(i);
     }
-    ProceduralManager* procedural = MainManager::Find(&MainManager::proceduralManager);
-    LevelController* level = levelController.Get();
-    StageController* stage = level ? level->Stage(static_cast<int>(i) + 1) : nullptr;
-    if (procedural && stage) procedural->PopulateStage(*spline, *stage);
+    co_return;
+  }
+  // At load every stage gets its points and its population at once, in road order (each stage
+  // starts where the one before it ends, and the car's pit stop must stand when this returns).
+  // The road of the car's stage is built now; the others follow one a frame while the player
+  // is in the garage, which keeps the load frame short.
+  for (size_t i = 0; i < splines.size(); ++i) {
+    if (!splines[i]) continue;
+    LayPoints(i, true);
+    Populate(i);
+  }
+  const LevelManager* levels = levelManager.Get();
+  const size_t count = splines.size();
+  const size_t carStage = count == 0
+                              ? 0
+                              : static_cast<size_t>(std::clamp(levels ? levels->currentStage : 1, 1,
+                                                               static_cast<int>(count))) -
+                                    1;
+  if (carStage < count && splines[carStage]) BuildRoad(carStage);
+  for (size_t i = 0; i < count; ++i) {
+    if (i == carStage) continue;
+    co_await NextFrame();
+    if (splines[i]) BuildRoad(i);
   }
 }
 

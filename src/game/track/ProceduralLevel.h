@@ -28,7 +28,9 @@ class ProceduralLevel : public Component {
   void Load(ContentReader& reader) override;
   void Awake() override;
 
-  /// Lays every spline of the level: all at once when initial, otherwise over a few seconds.
+  /// Lays every spline of the level: over a few seconds during play; at load the points and
+  /// population of every stage and the road of the car's stage at once, the other roads over
+  /// the next frames.
   void CreateTrack(bool initial);
   /// The control points for splines[stageNumber]; also places that stage's pit stop.
   std::vector<SplinePoint> GetNewPoints(int stageNumber, bool initial);
@@ -37,6 +39,12 @@ class ProceduralLevel : public Component {
 
  private:
   Sequence TrackSequence(bool initial);
+  /// Sets splines[index]'s points and rebuilds its samples.
+  void LayPoints(size_t index, bool initial);
+  /// Builds the road meshes of splines[index] and requests its navigation.
+  void BuildRoad(size_t index);
+  /// Places the spawn points of stage index + 1.
+  void Populate(size_t index);
   SplineComputer* PreviousSpline(int stageNumber, bool initial) const;
 };
 

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -206,6 +210,136 @@ struct SettingsStore::Database {
   }
 };
 
+/// The thread that owns the connection after the store opened: frames hand it their changes
+/// and never wait for the disk. A batch handed over while it commits joins the next
+/// transaction; a failed batch is kept and retried with the next hand-over that asks for it.
+struct SettingsStore::Writer {
+  /// Changes on their way to the disk: a pending delete-all, then the keys' latest values.
+  struct Batch {
+    bool clear = false;
+    std::map<std::string, Value, std::less<>> values;
+    bool Empty() const { return !clear && values.empty(); }
+    /// Adds newer changes over these.
+    void Absorb(Batch&& newer) {
+      if (newer.clear) {
+        *this = std::move(newer);
+        return;
+      }
+      for (auto& [key, value] : newer.values) values.insert_or_assign(key, std::move(value));
+    }
+  };
+
+  explicit Writer(std::unique_ptr<Database> database) : db(std::move(database)) {
+    thread = std::thread([this] { Run(); });
+  }
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake.notify_one();
+    thread.join();
+  }
+
+  /// Queues changes; retry also asks for another try of a batch that failed.
+  void Hand(Batch&& batch, bool retry) {
+    std::lock_guard<std::mutex> lock(mutex);
+    queued.Absorb(std::move(batch));
+    if (!queued.Empty() || (retry && !held.Empty())) {
+      work = true;
+      wake.notify_one();
+    }
+  }
+
+  /// Blocks until nothing is queued or being written; true when nothing is left unwritten.
+  bool WaitIdle() {
+    std::unique_lock<std::mutex> lock(mutex);
+    idle.wait(lock, [this] { return !work && !busy; });
+    return held.Empty() && queued.Empty();
+  }
+
+  bool Pending() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return work || busy || !held.Empty() || !queued.Empty();
+  }
+
+  int Commits() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return commits;
+  }
+
+  /// The reason of a failure not yet reported (the log belongs to the main thread).
+  std::string TakeError() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(error, {});
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return stop || work; });
+      if (!work) break;
+      work = false;
+      Batch batch = std::exchange(held, {});
+      batch.Absorb(std::exchange(queued, {}));
+      busy = true;
+      lock.unlock();
+      std::string why;
+      bool ok = batch.Empty() || Commit(batch, why);
+      lock.lock();
+      busy = false;
+      if (!ok) {
+        batch.Absorb(std::exchange(queued, {}));  // anything newer still wins
+        held = std::move(batch);
+        error = std::move(why);
+      } else if (!batch.Empty()) {
+        ++commits;
+      }
+      idle.notify_all();
+    }
+  }
+
+  /// One transaction; on failure rolls back and says why.
+  bool Commit(const Batch& batch, std::string& why) {
+    Database& d = *db;
+    int rc = d.Run(d.begin);
+    if (rc == SQLITE_OK && batch.clear) rc = d.Run(d.clear);
+    for (auto it = batch.values.begin(); rc == SQLITE_OK && it != batch.values.end(); ++it) {
+      const std::string& key = it->first;
+      sqlite3_bind_text(d.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (const int32_t* i = std::get_if<int32_t>(&it->second)) {
+        sqlite3_bind_text(d.upsert, 2, "int", 3, SQLITE_STATIC);
+        sqlite3_bind_int64(d.upsert, 3, *i);
+      } else if (const float* f = std::get_if<float>(&it->second)) {
+        sqlite3_bind_text(d.upsert, 2, "float", 5, SQLITE_STATIC);
+        sqlite3_bind_double(d.upsert, 3, static_cast<double>(*f));
+      } else {
+        const std::string& v = std::get<std::string>(it->second);
+        sqlite3_bind_text(d.upsert, 2, "string", 6, SQLITE_STATIC);
+        sqlite3_bind_text(d.upsert, 3, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      }
+      rc = d.Run(d.upsert);
+    }
+    if (rc == SQLITE_OK) rc = d.Run(d.commit);
+    if (rc == SQLITE_OK) return true;
+    why = d.error;
+    if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback);
+    return false;
+  }
+
+  std::unique_ptr<Database> db;
+  mutable std::mutex mutex;
+  std::condition_variable wake, idle;
+  Batch queued;  // handed over, not yet taken
+  Batch held;    // failed, waiting for a retry
+  bool work = false;
+  bool busy = false;
+  bool stop = false;
+  int commits = 0;
+  std::string error;
+  std::thread thread;  // last: starts once the rest is built
+};
+
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(const fs::path& dataFolder) {
@@ -213,7 +347,7 @@ SettingsStore::SettingsStore(const fs::path& dataFolder) {
 }
 
 SettingsStore::~SettingsStore() {
-  Flush();
+  Flush(true);
 }
 
 namespace {
@@ -298,68 +432,65 @@ void SettingsStore::OpenFile(const fs::path& dataFolder) {
     inMemory(path.string() + " cannot be opened (" + db->error + ")");
     return;
   }
-  db_ = std::move(db);
   path_ = std::move(path);
+  writer_ = std::make_unique<Writer>(std::move(db));
 }
 
 bool SettingsStore::IsPersistent() const {
-  return db_ != nullptr;
+  return writer_ != nullptr;
+}
+
+bool SettingsStore::HasPendingChanges() const {
+  return clearPending_ || !dirty_.empty() || (writer_ && writer_->Pending());
+}
+
+int SettingsStore::CommitCount() const {
+  return writer_ ? writer_->Commits() : 0;
 }
 
 void SettingsStore::OnEndFrame() {
-  if (HasPendingChanges() && !retryHeld_) Flush();
+  if (clearPending_ || !dirty_.empty()) {
+    Flush(false);
+  } else {
+    ReportWriterError();
+  }
 }
 
 void SettingsStore::OnSceneShutdown() {
-  Flush();
+  Flush(true);
 }
 
 bool SettingsStore::Save() {
-  retryHeld_ = false;
-  return Flush() && db_ != nullptr;
+  return Flush(true);
 }
 
-bool SettingsStore::Flush() {
-  if (!db_) {
+bool SettingsStore::Flush(bool wait) {
+  if (!writer_) {
     // Nothing to write to; the values stay in memory.
     dirty_.clear();
     clearPending_ = false;
     return false;
   }
-  if (!HasPendingChanges()) return true;
-  Database& d = *db_;
-  int rc = d.Run(d.begin);
-  if (rc == SQLITE_OK && clearPending_) rc = d.Run(d.clear);
-  for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) {
-    auto v = values_.find(*it);
-    if (v == values_.end()) continue;
-    sqlite3_bind_text(d.upsert, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
-    if (const int32_t* i = std::get_if<int32_t>(&v->second)) {
-      sqlite3_bind_text(d.upsert, 2, "int", 3, SQLITE_STATIC);
-      sqlite3_bind_int64(d.upsert, 3, *i);
-    } else if (const float* f = std::get_if<float>(&v->second)) {
-      sqlite3_bind_text(d.upsert, 2, "float", 5, SQLITE_STATIC);
-      sqlite3_bind_double(d.upsert, 3, static_cast<double>(*f));
-    } else {
-      const std::string& s = std::get<std::string>(v->second);
-      sqlite3_bind_text(d.upsert, 2, "string", 6, SQLITE_STATIC);
-      sqlite3_bind_text(d.upsert, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    }
-    rc = d.Run(d.upsert);
+  Writer::Batch batch;
+  batch.clear = clearPending_;
+  for (const std::string& key : dirty_) {
+    auto v = values_.find(key);
+    if (v != values_.end()) batch.values.emplace(key, v->second);
   }
-  if (rc == SQLITE_OK) rc = d.Run(d.commit);
-  if (rc != SQLITE_OK) {
-    std::string reason = d.error;
-    if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback);
-    Log::Error("Settings: saving " + path_.string() + " failed (" + reason +
-               "); the changes are kept and saved at the next attempt");
-    retryHeld_ = true;
-    return false;
-  }
-  ++commitCount_;
   dirty_.clear();
   clearPending_ = false;
-  return true;
+  writer_->Hand(std::move(batch), wait);
+  bool written = !wait || writer_->WaitIdle();
+  ReportWriterError();
+  return written;
+}
+
+void SettingsStore::ReportWriterError() {
+  if (!writer_) return;
+  std::string reason = writer_->TakeError();
+  if (reason.empty()) return;
+  Log::Error("Settings: saving " + path_.string() + " failed (" + reason +
+             "); the changes are kept and saved at the next attempt");
 }
 
 template <class T>
@@ -385,10 +516,7 @@ void SettingsStore::Put(std::string_view key, T value) {
   } else {
     it->second = std::move(value);
   }
-  if (db_) {
-    if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
-    retryHeld_ = false;
-  }
+  if (writer_ && dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
 }
 
 int32_t SettingsStore::GetInt(std::string_view key, int32_t defaultValue) const {
@@ -435,10 +563,7 @@ std::optional<SettingType> SettingsStore::TypeOf(std::string_view key) const {
 void SettingsStore::DeleteAll() {
   values_.clear();
   dirty_.clear();
-  if (db_) {
-    clearPending_ = true;
-    retryHeld_ = false;
-  }
+  if (writer_) clearPending_ = true;
 }
 
 // The facade.

@@ -20,8 +20,9 @@ namespace scrap {
 enum class SettingType { Int, Float, String };
 
 /// Typed key-value pairs kept in memory and written to settings.db. Writes are visible to
-/// reads at once; they reach the disk together, as one transaction, at the end of the frame
-/// in which something changed, on Save() and when the store shuts down.
+/// reads at once. The changes of a frame are handed, at its end, to the store's writer thread,
+/// which commits them as one transaction (changes handed over while it waits for the disk join
+/// its next one), so no frame ever waits for a disk sync. Save() and shutdown wait for it.
 class SettingsStore : public Subsystem {
  public:
   /// Opens (or creates) settings.db in dataFolder. A file SQLite cannot open or that fails its
@@ -55,8 +56,9 @@ class SettingsStore : public Subsystem {
   /// Removes every key; saved with the next flush.
   void DeleteAll();
 
-  /// Writes pending changes now in one transaction. True when everything is on disk; false for
-  /// a memory-only store or a failed write (then the changes stay pending and are retried).
+  /// Writes pending changes now and waits for the writer. True when everything is on disk;
+  /// false for a memory-only store or a failed write (then the changes stay pending and are
+  /// retried).
   bool Save();
 
   /// True when the store is backed by settings.db rather than memory alone.
@@ -65,30 +67,32 @@ class SettingsStore : public Subsystem {
   /// was made memory-only on purpose.
   const std::string& OpenProblem() const { return problem_; }
   /// True while some change has not reached the disk.
-  bool HasPendingChanges() const { return clearPending_ || !dirty_.empty(); }
+  bool HasPendingChanges() const;
   /// Transactions committed since the store opened (diagnostics and tests).
-  int CommitCount() const { return commitCount_; }
+  int CommitCount() const;
   /// The database file, or empty for a memory-only store.
   const std::filesystem::path& Path() const { return path_; }
 
  private:
   struct Database;
+  struct Writer;
   using Value = std::variant<int32_t, float, std::string>;
   template <class T>
   void Put(std::string_view key, T value);
   template <class T>
   const T* Find(std::string_view key) const;
   void OpenFile(const std::filesystem::path& dataFolder);
-  bool Flush();
+  /// Hands the pending changes to the writer; with wait, blocks until it is idle and answers
+  /// whether everything is on disk.
+  bool Flush(bool wait);
+  void ReportWriterError();
 
-  std::unique_ptr<Database> db_;
+  std::unique_ptr<Writer> writer_;
   std::filesystem::path path_;
   std::string problem_;
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearPending_ = false;
-  bool retryHeld_ = false;  // the last flush failed: wait for a new change or Save()
-  int commitCount_ = 0;
 };
 
 /// Static access to the settings store of the current scene. When the scene has none, a

@@ -470,6 +470,17 @@ void WorldImpl::BuildShape(ColliderState* cs) {
           m->TriangleCount(), cs->meshIndices.data(), static_cast<int>(3 * sizeof(int)),
           static_cast<int>(m->positions.size()), cs->meshVertices.data(),
           static_cast<int>(3 * sizeof(btScalar)));
+      // The bounds of the vertices the triangles use: what Bullet would find with six passes
+      // over every triangle, found with one.
+      btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+      for (int i : cs->meshIndices) {
+        const btVector3 v(m->positions[static_cast<size_t>(i)].x,
+                          m->positions[static_cast<size_t>(i)].y,
+                          m->positions[static_cast<size_t>(i)].z);
+        lo.setMin(v);
+        hi.setMax(v);
+      }
+      array->setPremadeAabb(lo, hi);
       cs->shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
       cs->meshArray = std::move(array);
       break;

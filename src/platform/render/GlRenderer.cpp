@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -622,6 +623,7 @@ void GlRenderer::DrawMeshBatch(const View& view, const LightParams& light, const
   glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, count);
   glBindVertexArray(0);
   ++stats_.drawCalls;
+  stats_.triangles += static_cast<int64_t>(g->indexCount / 3) * count;
   if (count > 1) ++stats_.instancedBatches;
 }
 
@@ -667,6 +669,7 @@ void GlRenderer::DrawSky(const View& view, const Material& sky) {
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   ++stats_.drawCalls;
+  ++stats_.triangles;
 }
 
 void GlRenderer::DrawStream(const View& view, const LightParams& light, const Material* material,
@@ -695,6 +698,7 @@ void GlRenderer::DrawStream(const View& view, const LightParams& light, const Ma
                  nullptr);
   glBindVertexArray(0);
   ++stats_.drawCalls;
+  stats_.triangles += static_cast<int64_t>(streamIndices_.size() / 3);
 }
 
 void GlRenderer::DrawRibbon(const View& view, const LightParams& light,
@@ -795,7 +799,11 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
       } else if (skinned) {
         skinnedDraws_.push_back({m, skinned});
       } else {
-        opaque_.push_back({m, mr->mesh.get(), mr});
+        // Small round shapes far away are drawn from coarser copies: the share of the view's
+        // height the object's bounds cover picks the level of detail.
+        const float radius = glm::length(max - min) * 0.5f;
+        const float fraction = radius * view.proj[1][1] / std::max(distance, 1e-3f);
+        opaque_.push_back({m, primitives::LevelOfDetail(mr->mesh.get(), fraction), mr});
       }
     } else if (auto* line = dynamic_cast<LineRenderer*>(r)) {
       transparent_.push_back({distance, 1, line, 0});
@@ -915,6 +923,7 @@ void GlRenderer::DrawOverlay(const Overlay2D& overlay, int width, int height) {
         GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<int64_t>(c.indexCount / 3);
   }
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);

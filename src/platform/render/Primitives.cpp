@@ -158,6 +158,10 @@ void Quad(MeshData& m, float size) {
   Tri(m, 0, 3, 2);
 }
 
+namespace {
+void RegisterShared(std::string_view name, const std::shared_ptr<MeshData>& mesh);
+}  // namespace
+
 std::shared_ptr<MeshData> Shared(std::string_view name) {
   static std::map<std::string, std::weak_ptr<MeshData>, std::less<>> cache;
   if (auto it = cache.find(name); it != cache.end()) {
@@ -180,6 +184,61 @@ std::shared_ptr<MeshData> Shared(std::string_view name) {
     return nullptr;
   }
   cache[std::string(name)] = mesh;
+  RegisterShared(name, mesh);
+  return mesh;
+}
+
+namespace {
+
+/// A shared round shape and its coarser copies (made when it is first drawn small).
+struct LodSet {
+  const char* name;
+  const MeshData* full = nullptr;  // the shared mesh these belong to (compared, never read)
+  std::weak_ptr<MeshData> owner;   // whether that mesh is still alive
+  std::shared_ptr<MeshData> coarse[2];
+};
+
+LodSet g_lodSets[] = {{"Sphere"}, {"Capsule"}, {"Cylinder"}};
+
+// Screen fractions below which the coarser copies are drawn. A sphere 10 % of a 1920-pixel
+// screen high (192 px) drawn with 14 segments has outline edges of about 40 px; below 3 %
+// (58 px) 8 segments give about 20 px.
+constexpr float kLod1Below = 0.10f;
+constexpr float kLod2Below = 0.03f;
+
+void BuildCoarse(LodSet& set) {
+  const std::string_view name = set.name;
+  for (int level = 0; level < 2; ++level) {
+    auto m = std::make_shared<MeshData>();
+    const bool fine = level == 0;
+    if (name == "Sphere") {
+      Sphere(*m, 0.5f, fine ? 8 : 5, fine ? 14 : 8);
+    } else if (name == "Capsule") {
+      Capsule(*m, 0.5f, 2.0f, fine ? 4 : 2, fine ? 14 : 8);
+    } else {
+      Cylinder(*m, 0.5f, 2.0f, fine ? 14 : 8);
+    }
+    set.coarse[level] = std::move(m);
+  }
+}
+
+void RegisterShared(std::string_view name, const std::shared_ptr<MeshData>& mesh) {
+  for (LodSet& set : g_lodSets) {
+    if (name != set.name) continue;
+    set.full = mesh.get();
+    set.owner = mesh;
+  }
+}
+
+}  // namespace
+
+const MeshData* LevelOfDetail(const MeshData* mesh, float screenFraction) {
+  if (!mesh || screenFraction >= kLod1Below) return mesh;
+  for (LodSet& set : g_lodSets) {
+    if (set.full != mesh || set.owner.expired()) continue;
+    if (!set.coarse[0]) BuildCoarse(set);
+    return set.coarse[screenFraction < kLod2Below ? 1 : 0].get();
+  }
   return mesh;
 }
 

@@ -24,6 +24,11 @@ void Quad(MeshData& out, float size = 1.0f);
 /// The shared mesh of a shape by name ("Box" or "Cube", "Cylinder", "Sphere", "Capsule",
 /// "Plane", "Quad"); null for an unknown name. Shared meshes are not meant to be edited.
 std::shared_ptr<MeshData> Shared(std::string_view name);
+
+/// The mesh to draw for mesh when it covers screenFraction of the view's height: a coarser
+/// copy of a shared round shape (sphere, capsule, cylinder) when it is small on screen, else
+/// mesh itself. Level 0 is the full mesh, 1 and 2 coarser ones.
+const MeshData* LevelOfDetail(const MeshData* mesh, float screenFraction);
 }  // namespace primitives
 
 /// Fields naming a mesh: a shape name ("Sphere"), an inline object with "positions", "indices"

@@ -5,6 +5,7 @@
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/MainManager.h"
+#include "game/core/PitStop.h"
 #include "game/core/StageController.h"
 #include "game/track/ProceduralLevel.h"
 #include "game/track/ProceduralManager.h"
@@ -100,7 +101,7 @@ TEST_F(TrackNavigationTest, LaterLevelsFillTheirSurfacesOverFramesInRoadOrder) {
   EXPECT_TRUE(arrived);
 }
 
-TEST_F(TrackNavigationTest, AnInitialLevelIsWalkableWhenItsTrackReturns) {
+TEST_F(TrackNavigationTest, AnInitialLevelLaysTheCarsStageAtOnceAndTheRestWithinFrames) {
   GameObject* level =
       library.GetTemplate("templates/levels/Generated.json")
           .Instantiate(scene, Vector3(0), Quaternion(1, 0, 0, 0), manager->transform());
@@ -108,8 +109,24 @@ TEST_F(TrackNavigationTest, AnInitialLevelIsWalkableWhenItsTrackReturns) {
   auto* procedural = level->GetComponent<ProceduralLevel>();
   procedural->numberOfPoints = 12;
   manager->levelList.emplace_back(level->GetComponent<LevelController>());
+  manager->currentStage = 2;  // a save made at the end of stage 1
   procedural->CreateTrack(true);
+  auto road = [&](int s) { return NewStage(s)->gameObject()->GetComponent<SplineMesh>(); };
+  // Every stage has its points and its pit stop; the car's stage has its road and collider
+  // mesh, and its surface is the first one under way.
   for (int s = 1; s <= 3; ++s) {
+    EXPECT_EQ(Spline(s)->PointCount(), 12) << "stage " << s;
+    ASSERT_NE(NewStage(s)->pitStop.Get(), nullptr) << "stage " << s;
+    EXPECT_NEAR(NewStage(s)->pitStop->transform()->Position().z, Spline(s)->GetPointPosition(0).z,
+                1e-3f)
+        << "stage " << s;
+  }
+  EXPECT_GT(road(2)->CollisionMesh().TriangleCount(), 0);
+  EXPECT_TRUE(Surface(2)->IsBuilding());
+  EXPECT_FALSE(Surface(1)->IsBuilding() || Surface(1)->IsComplete());
+  for (int frame = 0; frame < 30; ++frame) scene.Tick(1.0f / 60.0f);
+  for (int s = 1; s <= 3; ++s) {
+    EXPECT_GT(road(s)->CollisionMesh().TriangleCount(), 0) << "stage " << s;
     EXPECT_TRUE(Surface(s)->IsComplete()) << "stage " << s;
     std::vector<Vector3> corners;
     EXPECT_TRUE(NavWorld::Get(scene).CalculatePath(Spline(s)->EvaluatePosition(0.05),

@@ -173,6 +173,40 @@ TEST_F(OffscreenRender, SameMeshAndMaterialDrawInOneInstancedCall) {
   EXPECT_EQ(s.drawCalls, 3);  // sky, the crates, the sphere
 }
 
+TEST_F(OffscreenRender, SmallRoundShapesAreDrawnFromCoarserCopies) {
+  auto skin = test::MakeMaterial(ShaderKind::Lit, {0.4f, 0.7f, 0.3f, 1});
+  const std::shared_ptr<MeshData> held = primitives::Shared("Sphere");
+  const MeshData& sphere = *held;
+  const int64_t full = sphere.TriangleCount();
+  // Camera at z = -10 looking along +z: near, mid-distance and far spheres, and far boxes.
+  struct Case {
+    float z, scale;
+    const char* shape;
+    bool coarser;
+  };
+  const Case cases[] = {{-7, 1.0f, "Sphere", false},  // a third of the view high: full detail
+                        {20, 1.0f, "Sphere", true},   // about 5 %: the middle copy
+                        {150, 1.0f, "Sphere", true},  // under 1 %: the coarsest
+                        {150, 1.0f, "Box", false}};   // boxes have nothing coarser
+  for (const Case& c : cases) {
+    GameObject* go = test::AddMesh(scene, "Thing", c.shape, skin, {0, 0, c.z}, c.scale);
+    Draw();
+    go->SetActive(false);
+    const int64_t drawn = window->LastFrameStats().triangles - 1;  // less the sky's
+    const int64_t own = primitives::Shared(c.shape)->TriangleCount();
+    if (c.coarser) {
+      EXPECT_LT(drawn, own) << c.shape << " at z " << c.z;
+      EXPECT_GT(drawn, 0) << c.shape << " at z " << c.z;
+    } else {
+      EXPECT_EQ(drawn, own) << c.shape << " at z " << c.z;
+    }
+  }
+  EXPECT_EQ(sphere.TriangleCount(), full);  // the shared mesh itself is never edited
+  // Farther means no finer.
+  EXPECT_LE(primitives::LevelOfDetail(&sphere, 0.01f)->TriangleCount(),
+            primitives::LevelOfDetail(&sphere, 0.05f)->TriangleCount());
+}
+
 TEST_F(OffscreenRender, MeshEditsAreUploadedWhenTheVersionChanges) {
   auto mesh = std::make_shared<MeshData>();
   primitives::Quad(*mesh, 2.0f);

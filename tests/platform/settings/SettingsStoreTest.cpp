@@ -156,6 +156,7 @@ TEST_F(SettingsStoreTest, AFrameOfChangesIsOneTransaction) {
   EXPECT_EQ(Settings::GetString("key5"), "changed twice in the frame");  // visible before flush
   EXPECT_EQ(store->CommitCount(), 0);
   scene.Tick(1.0f / 60.0f);
+  ASSERT_TRUE(store->Save());  // waits for the writer; nothing new to commit
   EXPECT_EQ(store->CommitCount(), 1);
   EXPECT_FALSE(store->HasPendingChanges());
   {
