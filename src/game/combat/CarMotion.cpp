@@ -1,0 +1,28 @@
+#include "game/combat/CarMotion.h"
+
+#include "game/car/CarController.h"
+#include "game/core/MainManager.h"
+
+namespace scrap {
+
+namespace {
+CarController* Car() { return MainManager::Find(&MainManager::carController); }
+}  // namespace
+
+Vector3 CarMotion::Velocity() {
+  CarController* car = Car();
+  Rigidbody* body = car ? car->mainRB.Get() : nullptr;
+  return body ? body->Velocity() : Vector3(0);
+}
+
+Vector3 CarMotion::Forward() {
+  CarController* car = Car();
+  return car ? car->transform()->Forward() : math::Forward;
+}
+
+float CarMotion::MaxSpeed() {
+  CarController* car = Car();
+  return car ? car->GetMaxSpeed() : 10.0f;
+}
+
+}  // namespace scrap
