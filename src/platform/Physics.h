@@ -1,5 +1,5 @@
-// The physics seam the game talks to: rigid bodies, colliders, fixed joints, layers and the
-// scene queries (ray, sphere cast, sphere overlap).
+// The physics seam the game talks to: rigid bodies, colliders, joints (fixed, hinge, character),
+// layers and the scene queries (ray, sphere cast, sphere overlap).
 #pragma once
 
 #include <span>
@@ -9,7 +9,7 @@
 
 #include "platform/engine/Layers.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/FixedJoint.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"

@@ -18,6 +18,10 @@ class MeshData : public Object {
   std::vector<Vector2> uvs;       // empty or one per position
   std::vector<Color> colors;      // empty or one per position
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
+  // Skinned meshes only: up to four bones per vertex (empty or one per position), the weights
+  // summing to 1.
+  std::vector<glm::u8vec4> boneIndices;
+  std::vector<Vector4> boneWeights;
   uint32_t version = 1;
 
   int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
@@ -27,6 +31,8 @@ class MeshData : public Object {
     uvs.clear();
     colors.clear();
     indices.clear();
+    boneIndices.clear();
+    boneWeights.clear();
     ++version;
   }
   /// Smooth vertex normals from the triangles.

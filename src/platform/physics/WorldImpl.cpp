@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -301,7 +302,7 @@ void WorldImpl::BodyMassChanged(Rigidbody* rb) {
   dirty = true;
 }
 
-void WorldImpl::AddJoint(FixedJoint* j) {
+void WorldImpl::AddJoint(Joint* j) {
   if (j->state_) return;
   auto* js = new JointState;
   js->world = this;
@@ -312,7 +313,7 @@ void WorldImpl::AddJoint(FixedJoint* j) {
   dirty = true;
 }
 
-void WorldImpl::RemoveJoint(FixedJoint* j) {
+void WorldImpl::RemoveJoint(Joint* j) {
   JointState* js = j->state_;
   if (!js) return;
   DropJoint(js);
@@ -687,10 +688,60 @@ void WorldImpl::DropJoint(JointState* j) {
   j->a = j->b = nullptr;
 }
 
+namespace {
+
+// Bullet turns a hinge about the z axis of its frames and twists a cone-twist joint about x.
+Quaternion JointAxes(const Joint& joint) {
+  switch (joint.JointKind()) {
+    case Joint::Kind::Fixed:
+      return Quaternion(1, 0, 0, 0);
+    case Joint::Kind::Hinge:
+      return glm::rotation(Vector3(0, 0, 1),
+                           glm::normalize(static_cast<const HingeJoint&>(joint).Axis()));
+    case Joint::Kind::Character: {
+      const auto& cj = static_cast<const CharacterJoint&>(joint);
+      Vector3 x = glm::normalize(cj.axis);
+      Vector3 y = glm::normalize(cj.swingAxis - x * glm::dot(cj.swingAxis, x));
+      Vector3 z = glm::cross(x, y);
+      // Bullet's twist limit is symmetric: turn the frame to the middle of the twist range.
+      float mid = glm::radians(0.5f * (cj.lowTwistLimit + cj.highTwistLimit));
+      return glm::quat_cast(glm::mat3(x, y, z)) * glm::angleAxis(mid, Vector3(1, 0, 0));
+    }
+  }
+  return Quaternion(1, 0, 0, 0);
+}
+
+std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& a,
+                                                  btRigidBody& b, const btTransform& frameA,
+                                                  const btTransform& frameB) {
+  switch (joint.JointKind()) {
+    case Joint::Kind::Fixed:
+      break;
+    case Joint::Kind::Hinge: {
+      const auto& hj = static_cast<const HingeJoint&>(joint);
+      auto hinge = std::make_unique<btHingeConstraint>(a, b, frameA, frameB);
+      if (hj.UseLimits())
+        hinge->setLimit(glm::radians(hj.Limits().min), glm::radians(hj.Limits().max));
+      return hinge;
+    }
+    case Joint::Kind::Character: {
+      const auto& cj = static_cast<const CharacterJoint&>(joint);
+      auto cone = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+      // Bullet's first swing span is about the frame's z axis, the second about y (swingAxis).
+      cone->setLimit(glm::radians(cj.swing2Limit), glm::radians(cj.swing1Limit),
+                     glm::radians(0.5f * (cj.highTwistLimit - cj.lowTwistLimit)));
+      return cone;
+    }
+  }
+  return std::make_unique<btFixedConstraint>(a, b, frameA, frameB);
+}
+
+}  // namespace
+
 void WorldImpl::BuildJoint(JointState* j) {
   j->dirty = false;
   DropJoint(j);
-  FixedJoint* fj = j->joint;
+  Joint* fj = j->joint;
   Rigidbody* self = fj->gameObject()->GetComponent<Rigidbody>();
   if (!self || !self->state_) return;
   Rigidbody* other = fj->ConnectedBody();
@@ -722,12 +773,14 @@ void WorldImpl::BuildJoint(JointState* j) {
     }
     fj->measured_ = true;
   }
-  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, Quaternion(1, 0, 0, 0));
-  // The joint frame in B holds A's frame at the anchor, so the relative rotation is kept.
-  btTransform jointInB = MakeTransform(fj->connectedAnchor_, fj->connectedRotation_);
+  // The joint's axes in A's object frame; the frame in B is the same frame as it stood when
+  // measured, so the pose at that moment is the joint's rest pose (zero angles).
+  Quaternion axes = JointAxes(*fj);
+  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, axes);
+  btTransform jointInB = MakeTransform(fj->connectedAnchor_, fj->connectedRotation_ * axes);
   btRigidBody& rbB = b ? *b->body : btTypedConstraint::getFixedBody();
   btTransform frameB = b ? b->frame.inverse() * jointInB : jointInB;
-  j->constraint = std::make_unique<btFixedConstraint>(*a->body, rbB, frameA, frameB);
+  j->constraint = MakeConstraint(*fj, *a->body, rbB, frameA, frameB);
   if (std::isfinite(fj->breakForce_)) {
     j->constraint->setBreakingImpulseThreshold(fj->breakForce_ * scene->Clock().fixedDeltaTime);
   }

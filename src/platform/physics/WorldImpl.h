@@ -134,8 +134,8 @@ struct BodyState {
 
 struct JointState {
   WorldImpl* world = nullptr;
-  FixedJoint* joint = nullptr;
-  std::unique_ptr<btFixedConstraint> constraint;
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
   BodyState* a = nullptr;
   BodyState* b = nullptr;
   bool dirty = true;
@@ -184,8 +184,8 @@ struct WorldImpl {
   void RemoveBody(Rigidbody* rb);
   void BodyFlagsChanged(Rigidbody* rb);
   void BodyMassChanged(Rigidbody* rb);
-  void AddJoint(FixedJoint* j);
-  void RemoveJoint(FixedJoint* j);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
 
   void Flush();
   void Step(float dt);

@@ -216,7 +216,6 @@ bool TrailRenderer::WorldBounds(Vector3& min, Vector3& max) const {
 }
 
 SCRAP_REGISTER_COMPONENT(MeshRenderer);
-SCRAP_REGISTER_COMPONENT(SkinnedMeshRenderer);
 SCRAP_REGISTER_COMPONENT(LineRenderer);
 SCRAP_REGISTER_COMPONENT(TrailRenderer);
 

@@ -59,10 +59,6 @@ class MeshRenderer : public Renderer {
   mutable const MeshData* boundsMesh_ = nullptr;
 };
 
-/// A character mesh. Drawn in its bind pose: the game needs its visibility, material and
-/// surface (for effects) rather than deformation.
-class SkinnedMeshRenderer : public MeshRenderer {};
-
 /// Shared width and colour settings of line and trail ribbons.
 struct RibbonStyle {
   float startWidth = 1.0f;
