@@ -31,6 +31,10 @@ void AbilityButton::Load(ContentReader& r) {
 }
 
 void AbilityButton::Awake() {
+  // The row's layout group sizes a child by its rectangle, which content loading leaves at
+  // the default until the size is set once: set it, so the button keeps its own size.
+  if (auto* rect = gameObject()->GetComponent<RectTransform>())
+    rect->SetSizeDelta(rect->SizeDelta());
   baseScale = transform()->LocalScale();
   uiEffect = gameObject()->GetComponent<UIEffect>();
 }
@@ -99,8 +103,8 @@ void AbilityButton::OnPointerDown(const PointerEventData&) {
   }
   TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager);
   LevelManager* level = MainManager::Find(&MainManager::levelManager);
-  if (tutorial && level && !tutorial->TutorialCompleted() && level->currentLevel == kTapLessonLevel &&
-      level->currentStage == kTapLessonStage) {
+  if (tutorial && level && !tutorial->TutorialCompleted() &&
+      level->currentLevel == kTapLessonLevel && level->currentStage == kTapLessonStage) {
     tutorial->StopTutorial(TutorType::TapToUse);
   }
 }
@@ -127,7 +131,9 @@ void AbilityButton::ChangeAmmoCount(int count, bool changedInSystem) {
   SetAmmoText(w->ammoLeft);
 }
 
-void AbilityButton::StartCooldown(float cooldown) { StartSequence(GoOnCooldown(cooldown)); }
+void AbilityButton::StartCooldown(float cooldown) {
+  StartSequence(GoOnCooldown(cooldown));
+}
 
 Sequence AbilityButton::GoOnCooldown(float cooldown) {
   cooling_ = true;

@@ -7,6 +7,7 @@
 
 #include "game/car/CarPart.h"
 #include "game/combat/AbilityButton.h"
+#include "game/combat/Projectile.h"
 #include "game/combat/UtilitySystem.h"
 #include "game/combat/WeaponSystem.h"
 #include "game/core/EventManager.h"
@@ -39,7 +40,9 @@ std::string TypeList() {
 
 // Each button type has its own finger, so a held turret and a missile press can overlap as
 // they do under two thumbs.
-int FingerFor(AbilityType type) { return 1 + static_cast<int>(type); }
+int FingerFor(AbilityType type) {
+  return 1 + static_cast<int>(type);
+}
 
 template <class T>
 T* PartComponent(CarPart& part) {
@@ -48,7 +51,9 @@ T* PartComponent(CarPart& part) {
 }
 }  // namespace
 
-void AbilityManager::Load(ContentReader& r) { r.Read("buttons", buttons); }
+void AbilityManager::Load(ContentReader& r) {
+  r.Read("buttons", buttons);
+}
 
 void AbilityManager::Awake() {
   if (MainManager* main = MainManager::Instance()) main->abilityManager = this;
@@ -81,6 +86,10 @@ void AbilityManager::Awake() {
   };
   scriptHooks_.push_back(ScriptHooks::AddCommand("press-ability", pointer(true)));
   scriptHooks_.push_back(ScriptHooks::AddCommand("release-ability", pointer(false)));
+  // Until the pool reports its own counts: the projectiles in flight or loaded.
+  scriptHooks_.push_back(ScriptHooks::AddDump("projectiles", [self] {
+    return self ? Projectile::ActiveCount(*self->gameObject()->GetScene()) : 0;
+  }));
   scriptHooks_.push_back(ScriptHooks::AddDump("abilities", [self] {
     nlohmann::json list = nlohmann::json::array();
     if (!self) return list;

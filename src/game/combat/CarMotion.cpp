@@ -6,7 +6,9 @@
 namespace scrap {
 
 namespace {
-CarController* Car() { return MainManager::Find(&MainManager::carController); }
+CarController* Car() {
+  return MainManager::Find(&MainManager::carController);
+}
 }  // namespace
 
 Vector3 CarMotion::Velocity() {

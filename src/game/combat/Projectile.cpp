@@ -39,8 +39,15 @@ IDestructible* DestructibleOn(GameObject* go) {
   return nullptr;
 }
 
+// The scene's count of active projectiles, for the state dump.
+struct ActiveProjectiles : SceneState {
+  int count = 0;
+};
 }  // namespace
 
+int Projectile::ActiveCount(Scene& scene) {
+  return scene.State<ActiveProjectiles>().count;
+}
 
 void Projectile::Load(ContentReader& r) {
   r.Read("rb", rb);
@@ -60,9 +67,15 @@ void Projectile::Awake() {
   if (zombieLayer_ < 0) zombieLayer_ = 10;
 }
 
-void Projectile::Start() { gravity = -Physics::Gravity().y; }
+void Projectile::Start() {
+  gravity = -Physics::Gravity().y;
+}
 
 void Projectile::OnEnable() {
+  if (!counted_) {
+    ++gameObject()->GetScene()->State<ActiveProjectiles>().count;
+    counted_ = true;
+  }
   if (TrailRenderer* t = trail.Get()) t->Clear();
   hasExploded = false;
   // A missile's trail starts at launch, not while it rides in its slot.
@@ -71,6 +84,10 @@ void Projectile::OnEnable() {
 }
 
 void Projectile::OnDisable() {
+  if (counted_) {
+    --gameObject()->GetScene()->State<ActiveProjectiles>().count;
+    counted_ = false;
+  }
   if (missile) DeactivateMissile();
   if (properties.bounce) bounces = 0;
 }
@@ -123,7 +140,8 @@ void Projectile::OnTriggerEnter(Collider& other) {
   if (hasExploded) return;
   GameObject* go = other.gameObject();
   Zombie* zombie = nullptr;
-  if (!properties.AOE && go->CompareTag(ZombieData::tag)) zombie = go->GetComponentInParent<Zombie>();
+  if (!properties.AOE && go->CompareTag(ZombieData::tag))
+    zombie = go->GetComponentInParent<Zombie>();
   Explode(zombie);
 }
 
@@ -149,7 +167,8 @@ void Projectile::Explode(Zombie* zombie) {
   // Sound: a projectile's impact (a missile's explosion) happens here.
   if (ParticleSystem* fx = explosionFX.Get()) {
     Vector3 at = transform()->Position();
-    if (Rigidbody* body = rb.Get()) at = body->Position() - body->Velocity() * Time::FixedDeltaTime();
+    if (Rigidbody* body = rb.Get())
+      at = body->Position() - body->Velocity() * Time::FixedDeltaTime();
     fx->transform()->SetPosition(at);
     fx->Play();
   }
@@ -181,9 +200,10 @@ void Projectile::AreaDamage() {
 
 void Projectile::LaunchMissile(float slotX) {
   transform()->SetParent(nullptr, true);
-  if (Collider* c = collider_.Get()) c->SetEnabled(true);
+  // The body first, so the collider joins it rather than the world as a static shape.
   Rigidbody* body = gameObject()->GetComponent<Rigidbody>();
   if (!body) body = gameObject()->AddComponent<Rigidbody>();
+  if (Collider* c = collider_.Get()) c->SetEnabled(true);
   body->SetUseGravity(false);
   body->SetDrag(kMissileDrag);
   body->SetAngularDrag(kMissileAngularDrag);

@@ -66,6 +66,8 @@ class Projectile : public Component {
   virtual void Explode(Zombie* zombie);
   /// Damage to every zombie collider and destructible within properties.radius.
   void AreaDamage();
+  /// Projectiles of the scene that are active: in flight or loaded in a launcher.
+  static int ActiveCount(Scene& scene);
 
  private:
   Sequence DespawnAfterTime();
@@ -77,6 +79,7 @@ class Projectile : public Component {
   void Contact(GameObject* other, bool zombieBone);
 
   Ref<Collider> collider_;
+  bool counted_ = false;
   int zombieLayer_ = -1;
 };
 

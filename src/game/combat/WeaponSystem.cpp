@@ -45,7 +45,8 @@ void LoadProperties(ContentReader& r, ProjectileProperties& p) {
   sub.Read("shake", p.shake);
   sub.Read("shakeForce", p.shakeForce);
   sub.CheckAllRead();
-  if (p.radius < 0 || p.sizeMult <= 0) sub.Fail("radius cannot be negative, sizeMult must be above 0");
+  if (p.radius < 0 || p.sizeMult <= 0)
+    sub.Fail("radius cannot be negative, sizeMult must be above 0");
   if (p.damageRange && p.damageMin > p.damageMax) sub.Fail("damageMin is above damageMax");
 }
 }  // namespace
@@ -54,13 +55,13 @@ void WeaponSystem::Load(ContentReader& r) {
   r.ReadEnum("weaponType", weaponType, {"Turret", "Gun", "Blaster", "Missile"});
   r.ReadEnum("abilityType", abilityType,
              {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
-  r.Read("projectile", projectile);
+  r.Require("projectile", projectile);
   r.Read("fireVelocity", fireVelocity);
   r.Read("spreadFactor", spreadFactor);
   r.Read("additionalVerticalSpread", additionalVerticalSpread);
   r.Read("explosionFXprefab", explosionFXprefab);
   r.Read("muzzleFlash", muzzleFlash);
-  r.Read("firePoint", firePoint);
+  r.Require("firePoint", firePoint);
   r.Read("recoil", recoil);
   r.Read("muzzle", muzzle);
   r.Read("recoilStrength", recoilStrength);
@@ -68,10 +69,8 @@ void WeaponSystem::Load(ContentReader& r) {
   r.Read("salvo", salvo);
   r.Read("numberOfBullets", numberOfBullets);
   LoadProperties(r, projectilePropeties);
-  std::vector<Ref<Transform>> slots;
-  r.Read("missileSlots", slots);
-  missileSlots.clear();
-  for (const Ref<Transform>& s : slots) missileSlots.push_back({s, nullptr});
+  // References resolve after the whole file is built: the records are made at creation.
+  r.Read("missileSlots", slotRefs_);
   r.Read("charging", charging);
   r.Read("chargingTime", chargingTime);
   r.Read("chargeFX", chargeFX);
@@ -85,12 +84,17 @@ void WeaponSystem::Load(ContentReader& r) {
   r.Read("autoTargeting", autoTargeting);
   r.Read("turretSpeed", turretSpeed);
   r.Read("targetLayers", targetLayers);
-  if (!projectile) r.Fail("a weapon needs its projectile template");
-  if (!firePoint) r.Fail("a weapon needs its firePoint");
   if (refireInterval <= 0 && weaponType == WeaponType::Turret)
     r.Fail("a turret's refireInterval must be above 0");
-  if (numberOfBullets < 0 || ammoCapacity < 0 || cooldown < 0)
-    r.Fail("numberOfBullets, ammoCapacity and cooldown cannot be negative");
+  if (numberOfBullets < 0 || cooldown < 0)
+    r.Fail("numberOfBullets and cooldown cannot be negative");
+  if (ammoCapacity < 1) r.Fail("a weapon's ammoCapacity must be at least 1");
+}
+
+void WeaponSystem::Awake() {
+  if (slotRefs_.empty()) return;
+  missileSlots.clear();
+  for (const Ref<Transform>& slot : slotRefs_) missileSlots.push_back({slot, nullptr});
 }
 
 void WeaponSystem::Start() {
@@ -157,8 +161,7 @@ void WeaponSystem::SearchTarget() {
   }
 }
 
-Quaternion WeaponSystem::RotateTowards(const Quaternion& a, const Quaternion& b,
-                                       float maxDegrees) {
+Quaternion WeaponSystem::RotateTowards(const Quaternion& a, const Quaternion& b, float maxDegrees) {
   const float dot = std::min(std::abs(glm::dot(a, b)), 1.0f);
   if (dot > 0.999999f) return b;
   const float angle = 2.0f * std::acos(dot) * math::kRad2Deg;
@@ -177,9 +180,9 @@ void WeaponSystem::Update() {
       pivot->SetLocalEulerAngles(newRotationEuler);
       if (LineRenderer* line = lineRender.Get()) {
         Transform* fp = firePoint.Get();
-        TrajectoryDrawer::UpdateTrajectory(
-            *line, fp->Position(), fp->Forward() * fireVelocity + CarMotion::Velocity(),
-            Physics::Gravity() * projectilePropeties.gravityMult);
+        TrajectoryDrawer::UpdateTrajectory(*line, fp->Position(),
+                                           fp->Forward() * fireVelocity + CarMotion::Velocity(),
+                                           Physics::Gravity() * projectilePropeties.gravityMult);
       }
       if (pivot->LocalEulerAngles().x < 360.0f - maxAngle) Fire();
     } else {
@@ -256,7 +259,8 @@ void WeaponSystem::FireBullet(bool randomVelocity) {
   const float speed = randomVelocity ? Random::Range(kSalvoSpeedMin, kSalvoSpeedMax) : 1.0f;
   Projectile* p = go->GetComponent<Projectile>();
   Rigidbody* body = p && p->rb ? p->rb.Get() : go->GetComponent<Rigidbody>();
-  if (body) body->SetVelocity(fp->Forward() * fireVelocity * speed + CarMotion::Velocity() + spread);
+  if (body)
+    body->SetVelocity(fp->Forward() * fireVelocity * speed + CarMotion::Velocity() + spread);
   if (p) {
     p->explosionFX = explosionFX;
     p->properties = projectilePropeties;
@@ -310,8 +314,7 @@ Sequence WeaponSystem::RearmMissile(size_t slotIndex, float reloadTime) {
   // A missile still waiting in its slot (a load not fired before the cooldown ended) stays:
   // a second one would sit in the same place for good.
   Projectile* waiting = slot.missileLoaded.Get();
-  if (!waiting || !Pool::IsSpawned(waiting->gameObject()) ||
-      waiting->transform()->Parent() != at) {
+  if (!waiting || !Pool::IsSpawned(waiting->gameObject()) || waiting->transform()->Parent() != at) {
     GameObject* go = Pool::Spawn(*shot, at->Position(), at->Rotation(), at);
     waiting = go->GetComponent<Projectile>();
   }

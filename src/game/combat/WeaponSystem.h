@@ -74,6 +74,7 @@ class WeaponSystem : public Component {
   static constexpr float kSearchDistance = 20.0f;
 
   void Load(ContentReader& reader) override;
+  void Awake() override;
   void Start() override;
   void OnEnable() override;
   void Update() override;
@@ -103,6 +104,7 @@ class WeaponSystem : public Component {
   void SearchTarget();
   void ResolveExplosionFX();
 
+  std::vector<Ref<Transform>> slotRefs_;
   Ref<GameObject> explosionInstance_;
   bool setUp_ = false;
   bool subscribed_ = false;

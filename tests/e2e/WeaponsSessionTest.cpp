@@ -1,0 +1,93 @@
+// Weapons and their buttons in the real game: modules installed by dragging them from the
+// inventory, pressed through the play screen's ability buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "RunExe.h"
+#include "SavedSettings.h"
+
+namespace fs = std::filesystem;
+using scrap::test::RunScrapline;
+
+namespace {
+
+// The first-run car with its engine on 33, then the script's own lines.
+std::vector<nlohmann::json> Session(const std::string& tag, const std::string& lines) {
+  const std::string data = scrap::test::MakeTempDir(tag);
+  std::ofstream(data + "/s.txt") << "wait 0.5\ndrag-item 3 slot 33\nwait 0.3\n"
+                                 << lines << "quit\n";
+  auto r =
+      RunScrapline("--headless --seed 3 --script '" + data + "/s.txt' --data-dir '" + data + "'");
+  fs::remove_all(data);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return scrap::test::JsonLines(r.out);
+}
+
+const nlohmann::json& Ability(const nlohmann::json& dump, const std::string& type) {
+  for (const nlohmann::json& a : dump["abilities"]) {
+    if (a["type"] == type) return a;
+  }
+  static const nlohmann::json none;
+  return none;
+}
+
+TEST(WeaponsSessionTest, ThreeMissilePressesEmptyTheLoadWhichRefillsAfterTheCooldown) {
+  const std::string press = "press-ability Missile\nrelease-ability Missile\nwait 0.2\n";
+  std::vector<nlohmann::json> dumps =
+      Session("missiles", "add-item 26 1\ndrag-item 26 slot 13\nwait 0.4\nstart\nwait 1.5\ndump\n" +
+                              press + press + press + "dump\nwait 6.5\ndump\n");
+  ASSERT_EQ(dumps.size(), 3u);
+  const nlohmann::json& ready = Ability(dumps[0], "Missile");
+  ASSERT_TRUE(ready.is_object()) << dumps[0]["abilities"].dump();
+  EXPECT_TRUE(ready["linked"]);
+  EXPECT_EQ(ready["ammo"], 3);
+  EXPECT_EQ(dumps[0]["projectiles"], 3) << "three missiles wait in their slots";
+  const nlohmann::json& empty = Ability(dumps[1], "Missile");
+  EXPECT_EQ(empty["ammo"], 0);
+  EXPECT_TRUE(empty["cooling"]);
+  EXPECT_FALSE(Ability(dumps[1], "Turret")["linked"]);
+  const nlohmann::json& refilled = Ability(dumps[2], "Missile");
+  EXPECT_EQ(refilled["ammo"], 3);
+  EXPECT_FALSE(refilled["cooling"]);
+  EXPECT_EQ(dumps[2]["projectiles"], 3) << "re-armed; the launched ones are gone";
+}
+
+TEST(WeaponsSessionTest, AHeldTurretFiresAndALostTurretDarkensItsButtonUntilTheRestart) {
+  std::vector<nlohmann::json> dumps =
+      Session("turret",
+              "add-item 20 1\ndrag-item 20 slot 36\nwait 0.4\nstart\nwait 1.5\ndump\n"
+              "press-ability Turret\nwait 0.5\ndump\nrelease-ability Turret\nwait 0.2\n"
+              "blowup\nwait 2\ndump\nrestart\nwait 1\ndump\n");
+  ASSERT_EQ(dumps.size(), 4u);
+  EXPECT_EQ(Ability(dumps[0], "Turret")["ammo"], 30);
+  EXPECT_FALSE(Ability(dumps[0], "Turret")["dark"]);
+  const int left = Ability(dumps[1], "Turret")["ammo"];
+  EXPECT_LT(left, 30) << "held: it fires";
+  EXPECT_GT(left, 20);
+  EXPECT_GT(dumps[1]["projectiles"], 0);
+  EXPECT_TRUE(Ability(dumps[2], "Turret")["dark"]) << "the turret went with the car";
+  const nlohmann::json& after = Ability(dumps[3], "Turret");
+  EXPECT_FALSE(after["dark"]);
+  EXPECT_EQ(after["ammo"], 30);
+  EXPECT_TRUE(after["linked"]);
+}
+
+TEST(WeaponsSessionTest, AbilityCommandsRefuseUnknownTypesAndMissingButtons) {
+  const std::string data = scrap::test::MakeTempDir("ability-bad");
+  std::ofstream(data + "/a.txt") << "wait 0.2\npress-ability Laser\nquit\n";
+  std::ofstream(data + "/b.txt") << "wait 0.2\npress-ability Missile\nquit\n";
+  auto a = RunScrapline("--headless --script '" + data + "/a.txt' --data-dir '" + data + "'");
+  auto b = RunScrapline("--headless --script '" + data + "/b.txt' --data-dir '" + data + "'");
+  fs::remove_all(data);
+  EXPECT_NE(a.exitCode, 0);
+  EXPECT_NE(a.err.find("Turret, Gun, Blaster, Missile"), std::string::npos) << a.err;
+  EXPECT_NE(b.exitCode, 0);
+  EXPECT_NE(b.err.find("no Missile button"), std::string::npos) << b.err;
+}
+
+}  // namespace
