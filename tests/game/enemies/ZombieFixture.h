@@ -20,7 +20,7 @@
 namespace scrap::test {
 
 /// Counts the damage dealt to it, as a wall or barrel would take it.
-class RecordingDestructible : public Component, public IDestructible {
+class CountingDestructible : public Component, public IDestructible {
  public:
   float taken = 0;
   int hits = 0;

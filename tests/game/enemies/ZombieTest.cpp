@@ -256,7 +256,7 @@ TEST_F(ZombieTest, ABombersBlastHurtsWhatIsWithinThreeUnits) {
   GameObject* crate = scene.CreateObject("Crate");
   crate->transform()->SetPosition({0, 1, 38.5f});
   crate->AddComponent<BoxCollider>();
-  auto* destructible = crate->AddComponent<RecordingDestructible>();
+  auto* destructible = crate->AddComponent<CountingDestructible>();
   weak->currentHP = 3;
   Step(2);  // the query sees colliders as of the last step
   const Template& fx = library.GetTemplate("templates/fx/PartExplosion.json");
