@@ -10,6 +10,7 @@
 #include "platform/engine/ContentReader.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Gradient.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"

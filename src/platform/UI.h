@@ -24,3 +24,4 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTweens.h"
+#include "platform/ui/WorldAnchor.h"

@@ -2,6 +2,7 @@
 
 #include "game/car/CarController.h"
 #include "game/car/CarPart.h"
+#include "game/combat/UtilitySystem.h"
 #include "game/core/MainManager.h"
 #include "game/garage/GridHelper.h"
 #include "game/garage/Module.h"
@@ -86,7 +87,9 @@ GameObject* CarBuilder::PlaceModule(Module* module, Slot* slot, bool initial) {
     car->RecalculateWeight();
   }
   if (initial) return object;
-  // Utilities test-run here once the utility systems exist.
+  if (!moved) {
+    if (UtilitySystem* utility = object->GetComponent<UtilitySystem>()) utility->TestRun();
+  }
   AddForceToCar(true, object);
   return object;
 }

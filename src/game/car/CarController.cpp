@@ -9,6 +9,7 @@
 #include "game/combat/Repulsor.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
+#include "game/enemies/Zombie.h"
 #include "game/ui/UIManager.h"
 #include "platform/Tween.h"
 
@@ -18,6 +19,8 @@ SCRAP_REGISTER_COMPONENT(CarController);
 
 namespace {
 constexpr float kDockDrag = 5.0f;
+// What running into a zombie's bone costs it.
+constexpr float kZombieHitForce = 10.0f;
 constexpr float kDockFinishTime = 0.5f;
 constexpr float kWheelRadiusMargin = 0.05f;  // the ray reaches a little past the tyre
 constexpr float kHoverRayMargin = 0.1f;
@@ -402,8 +405,11 @@ void CarController::OnCollisionEnter(const Collision& collision) {
   if (other && other->Layer() == zombieLayer_) ZombieCollision(collision);
 }
 
-void CarController::ZombieCollision(const Collision&) {
-  // The zombie among the other object's parents gets its extra hit here once zombies exist.
+void CarController::ZombieCollision(const Collision& collision) {
+  GameObject* other = collision.gameObject();
+  if (Zombie* zombie = other ? other->GetComponentInParent<Zombie>() : nullptr) {
+    zombie->AdditionalHit(kZombieHitForce, true, Vector3(0));
+  }
 }
 
 void CarController::OnCollisionStay(const Collision& collision) {

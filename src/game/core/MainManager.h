@@ -20,6 +20,7 @@ class RewardManager;
 class TutorialManager;
 class ProceduralManager;
 class AdManager;
+class PopupDamageManager;
 
 /// One per scene. Managers write themselves into their field of Instance() at creation; code
 /// reaches another subsystem only through these fields and skips the call while the field is
@@ -52,6 +53,7 @@ class MainManager : public Component {
   Ref<TutorialManager> tutorialManager;
   Ref<ProceduralManager> proceduralManager;
   Ref<AdManager> adManager;
+  Ref<PopupDamageManager> popupManager;
 
   /// First-run values of the saved loadout and inventory, already in the int-array encoding. The
   /// content file sets them here or names a data file of the same fields in "firstRun".

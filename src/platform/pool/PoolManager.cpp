@@ -178,6 +178,12 @@ int PoolManager::SpawnedCount() const {
   return n;
 }
 
+void PoolManager::SpawnedObjects(std::vector<GameObject*>& out) const {
+  for (auto& [id, e] : entries_) {
+    if (e.spawned && e.object) out.push_back(e.object.Get());
+  }
+}
+
 int PoolManager::FreeCount(const Template& source) const {
   auto it = free_.find(&source);
   if (it == free_.end()) return 0;

@@ -51,6 +51,8 @@ class PoolManager : public Subsystem {
 
   /// Objects currently spawned.
   int SpawnedCount() const;
+  /// Appends every object currently spawned to out (in no particular order).
+  void SpawnedObjects(std::vector<GameObject*>& out) const;
   /// Despawned instances of source ready for reuse.
   int FreeCount(const Template& source) const;
 
