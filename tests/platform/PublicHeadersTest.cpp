@@ -1,5 +1,6 @@
 // The headers game code includes leave the JSON library out, so a game file compiles without it.
 // Included before anything else, so nothing but these headers can bring the library in.
+#include "platform/Anim.h"
 #include "platform/Engine.h"
 #include "platform/Nav.h"
 #include "platform/Physics.h"

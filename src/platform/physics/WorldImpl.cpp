@@ -582,6 +582,15 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
   btRigidBody* body = b->body.get();
   bool wasKinematic = body->isKinematicObject();
   bool kinematic = rb->isKinematic_;
+  bool handover = wasKinematic && !kinematic && b->record.inWorld;
+  if (handover) {
+    // Hand the body over from where its object stands now (an animated bone's latest pose).
+    Vector3 p;
+    Quaternion q;
+    ObjectPose(rb->transform(), p, q);
+    TrackPlacedMotion(b, p, q);
+    TeleportIfPlaced(b, p, q);
+  }
   bool readd = b->record.inWorld && wasKinematic != kinematic;
   if (readd) world.removeRigidBody(body);
   int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -599,6 +608,11 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
     body->setCollisionFlags(flags);
     if (wasKinematic || body->getActivationState() == DISABLE_DEACTIVATION) {
       body->forceActivationState(ACTIVE_TAG);
+    }
+    if (handover) {
+      // It flies on with the motion it was animated with, so nothing jumps or stops dead.
+      body->setLinearVelocity(ToBt(b->placedVelocity));
+      body->setAngularVelocity(ToBt(b->placedAngularVelocity));
     }
     body->activate(true);
   }
@@ -703,12 +717,19 @@ Quaternion JointAxes(const Joint& joint) {
       Vector3 x = glm::normalize(cj.axis);
       Vector3 y = glm::normalize(cj.swingAxis - x * glm::dot(cj.swingAxis, x));
       Vector3 z = glm::cross(x, y);
-      // Bullet's twist limit is symmetric: turn the frame to the middle of the twist range.
-      float mid = glm::radians(0.5f * (cj.lowTwistLimit + cj.highTwistLimit));
-      return glm::quat_cast(glm::mat3(x, y, z)) * glm::angleAxis(mid, Vector3(1, 0, 0));
+      return glm::quat_cast(glm::mat3(x, y, z));
     }
   }
   return Quaternion(1, 0, 0, 0);
+}
+
+// Bullet's twist limit is symmetric about the rest pose: turning this body's frame to the
+// middle of an asymmetric range centres it there.
+Quaternion TwistOffset(const Joint& joint) {
+  if (joint.JointKind() != Joint::Kind::Character) return Quaternion(1, 0, 0, 0);
+  const auto& cj = static_cast<const CharacterJoint&>(joint);
+  float mid = glm::radians(0.5f * (cj.lowTwistLimit + cj.highTwistLimit));
+  return glm::angleAxis(-mid, Vector3(1, 0, 0));  // Bullet measures this body against the other
 }
 
 std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& a,
@@ -776,7 +797,7 @@ void WorldImpl::BuildJoint(JointState* j) {
   // The joint's axes in A's object frame; the frame in B is the same frame as it stood when
   // measured, so the pose at that moment is the joint's rest pose (zero angles).
   Quaternion axes = JointAxes(*fj);
-  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, axes);
+  btTransform frameA = a->frame.inverse() * MakeTransform(fj->anchor_, axes * TwistOffset(*fj));
   btTransform jointInB = MakeTransform(fj->connectedAnchor_, fj->connectedRotation_ * axes);
   btRigidBody& rbB = b ? *b->body : btTypedConstraint::getFixedBody();
   btTransform frameB = b ? b->frame.inverse() * jointInB : jointInB;
@@ -844,6 +865,36 @@ bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternio
   return true;
 }
 
+void WorldImpl::TrackPlacedMotion(BodyState* b, const Vector3& p, const Quaternion& q) {
+  // Frames, not steps: an animator places its bones once a frame, and a frame may run zero,
+  // one or several steps. Velocity = the move since the last placing frame over the game time
+  // between the two frames.
+  constexpr double kStale = 0.25;       // s without a placement: the body stood still
+  constexpr float kTeleportSpeed = 50;  // m/s above which a placement is a jump, not motion
+  double now = scene->Clock().gameTime;
+  bool placed = p != b->writtenPos || q != b->writtenRot;
+  if (!placed) {
+    if (now != b->placedAt) b->placedVelocity = b->placedAngularVelocity = Vector3(0);
+    return;
+  }
+  double elapsed = now - b->placedAt;
+  if (b->placedAt < 0 || elapsed > kStale) {
+    b->placedVelocity = b->placedAngularVelocity = Vector3(0);
+  } else if (elapsed > 0) {
+    float dt = static_cast<float>(elapsed);
+    Vector3 v = (p - b->currPos) / dt;
+    Quaternion dq = q * glm::inverse(b->currRot);
+    if (dq.w < 0) dq = -dq;
+    float angle = 2.0f * std::acos(std::min(1.0f, dq.w));
+    float s = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
+    Vector3 w = s > 1e-6f ? Vector3(dq.x, dq.y, dq.z) / s * (angle / dt) : Vector3(0);
+    if (glm::length(v) > kTeleportSpeed) v = w = Vector3(0);
+    b->placedVelocity = v;
+    b->placedAngularVelocity = w;
+  }
+  b->placedAt = now;
+}
+
 void WorldImpl::SyncBodyIn(BodyState* b) {
   Rigidbody* rb = b->rb;
   btRigidBody* body = b->body.get();
@@ -861,6 +912,7 @@ void WorldImpl::SyncBodyIn(BodyState* b) {
     RelativePose(cs->collider->transform(), t, rootScale, cp, cq, cscale);
     changed = cp != cs->pos || cq != cs->rot || cscale != cs->scale;
   }
+  if (body->isKinematicObject()) TrackPlacedMotion(b, p, q);
   TeleportIfPlaced(b, p, q);
   if (changed) RebuildCompound(b);
   if (b->flagsDirty) ApplyBodyFlags(b);

@@ -125,6 +125,10 @@ struct BodyState {
   Vector3 movePos{0};
   Quaternion moveRot{1, 0, 0, 0};
   bool hasMovePos = false, hasMoveRot = false;
+  // A kinematic body placed by game code (an animated bone): the velocity of its last placed
+  // motion, measured between the frames that placed it, handed on when it turns dynamic.
+  Vector3 placedVelocity{0}, placedAngularVelocity{0};
+  double placedAt = -1;  // game time of the frame that last placed it; -1 never
   bool compoundDirty = true;
   bool flagsDirty = true;
   int depth = 0;
@@ -212,6 +216,8 @@ struct WorldImpl {
   /// Moves the simulated body to a pose game code gave its object; false when it was already
   /// there.
   bool TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q);
+  /// Before a kinematic body follows its transform: measures the placed motion.
+  void TrackPlacedMotion(BodyState* b, const Vector3& p, const Quaternion& q);
   void WriteBack(BodyState* b, float alpha);
   void BuildJoint(JointState* j);
   void DropJoint(JointState* j);

@@ -17,6 +17,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace scrap {
 
@@ -43,13 +44,14 @@ enum Uniform {
   kSky3,
   kSharpness,
   kScreen,
+  kBones,
   kUniformCount
 };
 const char* const kUniformNames[kUniformCount] = {
-    "u_viewProj",     "u_color",   "u_tex",    "u_mode",      "u_lightDir",
-    "u_lightColor",   "u_ambient", "u_camPos", "u_fogColor",  "u_fog",
-    "u_transparency", "u_fresnel", "u_edge",   "u_cutout",    "u_invViewProj",
-    "u_sky1",         "u_sky2",    "u_sky3",   "u_sharpness", "u_screen"};
+    "u_viewProj",  "u_color",  "u_tex",         "u_mode", "u_lightDir",     "u_lightColor",
+    "u_ambient",   "u_camPos", "u_fogColor",    "u_fog",  "u_transparency", "u_fresnel",
+    "u_edge",      "u_cutout", "u_invViewProj", "u_sky1", "u_sky2",         "u_sky3",
+    "u_sharpness", "u_screen", "u_bones"};
 
 // Shared by the mesh and stream shaders: fog by distance from the camera.
 const char* const kFogGlsl = R"(
@@ -80,6 +82,34 @@ out vec2 v_uv;
 out vec4 v_color;
 void main() {
   mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
+  vec4 w = m * vec4(a_pos, 1.0);
+  v_world = w.xyz;
+  v_normal = transpose(inverse(mat3(m))) * a_normal;
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = u_viewProj * w;
+}
+)";
+
+// Skinned meshes: each vertex blends up to four bone matrices (mesh space to world) from a
+// uniform array. A few dozen bones fit GLES 3's guaranteed 256 vertex uniform vectors, and
+// uniforms need no texture fetch in the vertex shader, which mobile GPUs do slowly.
+const char* const kSkinnedVs = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 8) in uvec4 a_bones;
+layout(location = 9) in vec4 a_weights;
+uniform mat4 u_viewProj;
+uniform mat4 u_bones[BONES];
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  mat4 m = u_bones[a_bones.x] * a_weights.x + u_bones[a_bones.y] * a_weights.y +
+           u_bones[a_bones.z] * a_weights.z + u_bones[a_bones.w] * a_weights.w;
   vec4 w = m * vec4(a_pos, 1.0);
   v_world = w.xyz;
   v_normal = transpose(inverse(mat3(m))) * a_normal;
@@ -298,9 +328,10 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
+    if (m.boneVbo) glDeleteBuffers(1, &m.boneVbo);
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
-  for (Program* p : {&mesh_, &sky_, &stream_, &overlay_}) {
+  for (Program* p : {&mesh_, &skinned_, &sky_, &stream_, &overlay_}) {
     if (p->id) glDeleteProgram(p->id);
   }
   FreeTarget(frame_);
@@ -314,6 +345,10 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string& error) {
   const std::string header = "#version 300 es\nprecision highp float;\n";
   if (!Link(mesh_.id, mesh_.uniforms, kMeshVs, header + kFogGlsl + kMeshFsBody, error))
+    return false;
+  std::string skinnedVs = kSkinnedVs;
+  skinnedVs.replace(skinnedVs.find("BONES"), 5, std::to_string(SkinnedMeshRenderer::kMaxBones));
+  if (!Link(skinned_.id, skinned_.uniforms, skinnedVs, header + kFogGlsl + kMeshFsBody, error))
     return false;
   if (!Link(sky_.id, sky_.uniforms, kSkyVs, kSkyFs, error)) return false;
   if (!Link(stream_.id, stream_.uniforms, kStreamVs, header + kFogGlsl + kStreamFsBody, error))
@@ -456,6 +491,26 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshData& mesh) {
                vertices.data(), GL_STATIC_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
+  if (mesh.boneIndices.size() == vertices.size() && mesh.boneWeights.size() == vertices.size() &&
+      !vertices.empty()) {
+    // Bone indices and weights ride in a second buffer only skinned meshes have.
+    struct BoneVertex {
+      glm::u8vec4 bones;
+      Vector4 weights;
+    };
+    std::vector<BoneVertex> bones(vertices.size());
+    for (size_t i = 0; i < bones.size(); ++i) bones[i] = {mesh.boneIndices[i], mesh.boneWeights[i]};
+    if (!g.boneVbo) glGenBuffers(1, &g.boneVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bones.size() * sizeof(BoneVertex)),
+                 bones.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribIPointer(8, 4, GL_UNSIGNED_BYTE, sizeof(BoneVertex),
+                           reinterpret_cast<void*>(offsetof(BoneVertex, bones)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(BoneVertex),
+                          reinterpret_cast<void*>(offsetof(BoneVertex, weights)));
+  }
   glBindVertexArray(0);
   g.indexCount = static_cast<int>(indices.size());
   g.version = mesh.version;
@@ -494,6 +549,7 @@ void GlRenderer::CollectGarbage() {
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
+      if (it->second.boneVbo) glDeleteBuffers(1, &it->second.boneVbo);
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -567,6 +623,21 @@ void GlRenderer::DrawMeshBatch(const View& view, const LightParams& light, const
   glBindVertexArray(0);
   ++stats_.drawCalls;
   if (count > 1) ++stats_.instancedBatches;
+}
+
+void GlRenderer::DrawSkinned(const View& view, const LightParams& light,
+                             const SkinnedMeshRenderer& renderer, const Material& material) {
+  GpuMesh* g = MeshFor(*renderer.mesh);
+  if (!g || g->indexCount == 0 || !g->boneVbo) return;
+  glUseProgram(skinned_.id);
+  SetMaterialUniforms(skinned_, material, view, light);
+  const std::vector<Matrix4>& bones = renderer.UpdateBoneMatrices();
+  glUniformMatrix4fv(skinned_.uniforms[kBones], static_cast<GLsizei>(bones.size()), GL_FALSE,
+                     glm::value_ptr(bones.front()));
+  glBindVertexArray(g->vao);
+  glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+  ++stats_.drawCalls;
 }
 
 void GlRenderer::DrawSky(const View& view, const Material& sky) {
@@ -705,6 +776,7 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
   // Opaque meshes, grouped by material then mesh so each pair is one instanced draw.
   opaque_.clear();
   transparent_.clear();
+  skinnedDraws_.clear();
   static const Material kDefaultMaterial;
   for (Renderer* r : world.renderers) {
     if (!r->VisibleInLastPass() || !view.mask.Contains(r->gameObject()->Layer())) continue;
@@ -715,8 +787,13 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
       if (!mr->mesh) continue;
       ++stats_.meshObjects;
+      auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(mr);
+      if (skinned && (skinned->bones.empty() || skinned->mesh->boneWeights.empty()))
+        skinned = nullptr;  // no skeleton: an ordinary mesh
       if (m->IsTransparent()) {
-        transparent_.push_back({distance, 0, mr, 0});
+        transparent_.push_back({distance, skinned ? 4 : 0, mr, 0});
+      } else if (skinned) {
+        skinnedDraws_.push_back({m, skinned});
       } else {
         opaque_.push_back({m, mr->mesh.get(), mr});
       }
@@ -748,6 +825,9 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
     i = j;
   }
 
+  // Skinned meshes draw one by one: each has its own bone matrices.
+  for (const SkinnedDraw& d : skinnedDraws_) DrawSkinned(view, light, *d.renderer, *d.material);
+
   // Blended things far to near, without writing depth so they do not hide one another.
   // Ties keep their gathering order; std::sort with the index needs no temporary buffer.
   for (size_t i = 0; i < transparent_.size(); ++i) transparent_[i].order = static_cast<int>(i);
@@ -759,7 +839,11 @@ void GlRenderer::DrawView(RenderWorld& world, const View& view, const LightParam
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Transparent& t : transparent_) {
-    if (t.kind == 0) {
+    if (t.kind == 4) {
+      auto* sk = static_cast<const SkinnedMeshRenderer*>(t.item);
+      const Material* mat = sk->SharedMaterial() ? sk->SharedMaterial().get() : &kDefaultMaterial;
+      DrawSkinned(view, light, *sk, *mat);
+    } else if (t.kind == 0) {
       auto* mr = static_cast<const MeshRenderer*>(t.item);
       const Matrix4& m = mr->transform()->LocalToWorldMatrix();
       const Material* mat = mr->SharedMaterial() ? mr->SharedMaterial().get() : &kDefaultMaterial;

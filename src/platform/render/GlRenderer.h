@@ -19,6 +19,7 @@ namespace scrap {
 class Scene;
 class Material;
 class MeshRenderer;
+class SkinnedMeshRenderer;
 class RenderWorld;
 class Overlay2D;
 class Template;
@@ -58,6 +59,7 @@ class GlRenderer {
   };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned boneVbo = 0;  // bone indices and weights of a skinned mesh
     int indexCount = 0;
     uint32_t version = 0;
     Ref<MeshData> source;
@@ -78,7 +80,7 @@ class GlRenderer {
   };
   struct Transparent {
     float distance;
-    int kind;  // 0 mesh, 1 line, 2 trail, 3 particles
+    int kind;  // 0 mesh, 1 line, 2 trail, 3 particles, 4 skinned mesh
     const void* item;
     int order;
   };
@@ -93,6 +95,8 @@ class GlRenderer {
   void DrawView(RenderWorld& world, const View& view, const LightParams& light, bool clearColor,
                 const Color& background, const std::shared_ptr<Material>& sky);
   void DrawSky(const View& view, const Material& sky);
+  void DrawSkinned(const View& view, const LightParams& light, const SkinnedMeshRenderer& renderer,
+                   const Material& material);
   void DrawMeshBatch(const View& view, const LightParams& light, const MeshData& mesh,
                      const Material& material, const float* matrices, int count);
   void DrawRibbon(const View& view, const LightParams& light, const std::vector<Vector3>& points,
@@ -109,7 +113,7 @@ class GlRenderer {
   void CollectGarbage();
   LightParams LightFor(RenderWorld& world, bool fogOn) const;
 
-  Program mesh_, sky_, stream_, overlay_;
+  Program mesh_, skinned_, sky_, stream_, overlay_;
   Target frame_;
   unsigned instanceVbo_ = 0, streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
   unsigned overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0, emptyVao_ = 0, white_ = 0;
@@ -127,6 +131,11 @@ class GlRenderer {
     const MeshRenderer* renderer;
   };
   std::vector<Opaque> opaque_;
+  struct SkinnedDraw {
+    const Material* material;
+    const SkinnedMeshRenderer* renderer;
+  };
+  std::vector<SkinnedDraw> skinnedDraws_;
   std::vector<class Camera*> cameras_;
   std::vector<Vector3> points_;
   std::vector<float> params_;

@@ -11,6 +11,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace scrap {
 
@@ -69,7 +70,8 @@ void ParticleSystem::Load(ContentReader& reader) {
   reader.Read("rateOverTime", emission.rateOverTime);
   reader.Read("bursts", emission.bursts);
   reader.Read("shapeEnabled", shape.enabled);
-  reader.ReadEnum("shape", shape.shape, {"Point", "Sphere", "Cone", "Mesh"});
+  reader.ReadEnum("shape", shape.shape, {"Point", "Sphere", "Cone", "Mesh", "SkinnedMesh"});
+  reader.Read("shapeSkinnedMeshRenderer", shape.skinnedMeshRenderer);
   reader.Read("shapeRadius", shape.radius);
   reader.Read("shapeAngle", shape.angle);
   reader.Read("shapeMesh", shape.mesh);
@@ -166,8 +168,17 @@ void ParticleSystem::SetBurstCount(int index, int count) {
 }
 
 void ParticleSystem::SetShapeMeshRenderer(MeshRenderer* renderer) {
+  if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer)) {
+    SetShapeSkinnedMeshRenderer(skinned);
+    return;
+  }
   shape.meshRenderer = renderer;
   shape.shape = ParticleShape::Mesh;
+}
+
+void ParticleSystem::SetShapeSkinnedMeshRenderer(SkinnedMeshRenderer* renderer) {
+  shape.skinnedMeshRenderer = renderer;
+  shape.shape = ParticleShape::SkinnedMesh;
 }
 
 float ParticleSystem::Random01() {
@@ -184,8 +195,17 @@ Matrix4 ParticleSystem::SimulationToWorld() const {
 
 bool ParticleSystem::PickSurfacePoint(Vector3& position, Vector3& normal) {
   const MeshData* mesh = nullptr;
-  if (MeshRenderer* r = shape.meshRenderer.Get()) mesh = r->mesh.get();
-  if (!mesh) mesh = shape.mesh.get();
+  if (shape.shape == ParticleShape::SkinnedMesh) {
+    SkinnedMeshRenderer* r = shape.skinnedMeshRenderer.Get();
+    if (!r) return false;
+    if (!baked_) baked_ = std::make_unique<MeshData>();
+    if (!bakedFresh_) r->BakeMesh(*baked_);
+    bakedFresh_ = true;
+    mesh = baked_.get();
+  } else if (MeshRenderer* r = shape.meshRenderer.Get()) {
+    mesh = r->mesh.get();
+  }
+  if (!mesh && shape.shape == ParticleShape::Mesh) mesh = shape.mesh.get();
   if (!mesh || mesh->TriangleCount() == 0) return false;
   if (areaMesh_ != mesh || areaVersion_ != mesh->version) {
     areaPrefix_.clear();
@@ -245,14 +265,18 @@ void ParticleSystem::EmitOne() {
       dir = math::SafeNormalize(Vector3(disc * spread, 1));
       break;
     }
-    case ParticleShape::Mesh: {
+    case ParticleShape::Mesh:
+    case ParticleShape::SkinnedMesh: {
       Vector3 n;
       if (!PickSurfacePoint(pos, n)) {
         dir = randomUnit();
         break;
       }
       dir = n;
-      if (MeshRenderer* r = shape.meshRenderer.Get(); r && r->mesh) {
+      MeshRenderer* r = s == ParticleShape::SkinnedMesh
+                            ? static_cast<MeshRenderer*>(shape.skinnedMeshRenderer.Get())
+                            : shape.meshRenderer.Get();
+      if (r && r->mesh) {
         const Matrix4& m = r->transform()->LocalToWorldMatrix();
         pos = Vector3(m * Vector4(pos, 1));
         dir = math::SafeNormalize(r->transform()->TransformDirection(n));
@@ -282,6 +306,7 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Spawn(int count) {
+  bakedFresh_ = false;  // a skinned shape is baked once for the whole batch
   for (int i = 0; i < count; ++i) EmitOne();
 }
 

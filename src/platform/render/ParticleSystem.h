@@ -14,6 +14,7 @@
 namespace scrap {
 
 class MeshRenderer;
+class SkinnedMeshRenderer;
 
 /// A number of particles emitted at once, time seconds into each cycle of the effect.
 struct ParticleBurst {
@@ -23,10 +24,11 @@ struct ParticleBurst {
 
 /// Where particles start and which way they fly.
 enum class ParticleShape {
-  Point,   ///< at the emitter, in random directions
-  Sphere,  ///< inside a sphere of radius, flying outwards
-  Cone,    ///< from a disc of radius, along +z spread by angle degrees
-  Mesh,    ///< on the surface of a mesh (or a mesh renderer's mesh), along its normals
+  Point,        ///< at the emitter, in random directions
+  Sphere,       ///< inside a sphere of radius, flying outwards
+  Cone,         ///< from a disc of radius, along +z spread by angle degrees
+  Mesh,         ///< on the surface of a mesh (or a mesh renderer's mesh), along its normals
+  SkinnedMesh,  ///< on a skinned mesh renderer's surface as it stands when the particles start
 };
 
 /// Positions of particles: world (they stay behind when the emitter moves) or local.
@@ -79,6 +81,8 @@ class ParticleSystem : public Component {
     std::shared_ptr<MeshData> mesh;
     /// ... or a mesh renderer's surface, in that renderer's world pose (preferred when set).
     Ref<MeshRenderer> meshRenderer;
+    /// ... or a skinned renderer's current (deformed) surface, in world space.
+    Ref<SkinnedMeshRenderer> skinnedMeshRenderer;
   };
 
   MainModule main;
@@ -112,8 +116,10 @@ class ParticleSystem : public Component {
 
   /// Sets a burst's count, adding bursts at time 0 up to index if needed.
   void SetBurstCount(int index, int count);
-  /// Emit from the surface of this renderer's mesh.
+  /// Emit from the surface of this renderer's mesh (a skinned renderer: its skinned surface).
   void SetShapeMeshRenderer(MeshRenderer* renderer);
+  /// Emit from a skinned renderer's surface as it stands at each emission.
+  void SetShapeSkinnedMeshRenderer(SkinnedMeshRenderer* renderer);
 
   /// Advances emission and every particle by dt seconds (the render world's animation phase).
   void Simulate(float dt);
@@ -129,6 +135,8 @@ class ParticleSystem : public Component {
   bool PickSurfacePoint(Vector3& position, Vector3& normal);
 
   std::vector<Particle> particles_;
+  std::unique_ptr<MeshData> baked_;  // the skinned shape's surface, baked once per emission
+  bool bakedFresh_ = false;
   std::vector<float> areaPrefix_;  // cumulative triangle areas of the shape mesh
   const MeshData* areaMesh_ = nullptr;
   uint32_t areaVersion_ = 0;
