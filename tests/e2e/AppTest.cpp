@@ -173,19 +173,6 @@ void FreshDataWithAnEngine(const std::string& data) {
   scrap::test::SeedEngineOnTheCar(data);
 }
 
-// What the zombies killed on the way paid, from their log lines in the data folder.
-int ZombieMoney(const std::string& data) {
-  std::ifstream log(data + "/scrapline.log");
-  int paid = 0;
-  const std::string marker = " died, reward ";
-  for (std::string line; std::getline(log, line);) {
-    const size_t at = line.find(marker);
-    if (line.find("zombie ") != std::string::npos && at != std::string::npos)
-      paid += std::stoi(line.substr(at + marker.size()));
-  }
-  return paid;
-}
-
 TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstLevel) {
   std::string data = scrap::test::MakeTempDir("autoplay-engine");
   const std::string db = data + "/settings.db";
@@ -214,7 +201,7 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstLevel) {
   int rewards = 0;
   for (const auto& e : ends) rewards += e.value("reward", 0);
   EXPECT_GT(rewards, 0);
-  const int zombies = ZombieMoney(data);
+  const int zombies = scrap::test::ZombieMoney(data);
   EXPECT_GT(zombies, 0);
   EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(rewards + zombies));
   EXPECT_EQ(ends.back()["money"], rewards + zombies);

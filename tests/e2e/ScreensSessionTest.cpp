@@ -78,6 +78,7 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
                                  << start << "wait 1\ndump\nquit\n";
   auto r =
       RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data + "'");
+  const int zombies = scrap::test::ZombieMoney(data);
   fs::remove_all(data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
@@ -92,7 +93,9 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
   const nlohmann::json& garage = dumps[1];
   EXPECT_EQ(garage["screen"], "garage");
   EXPECT_TRUE(garage["finishWindow"].is_null());
-  EXPECT_EQ(garage["money"], window["finishWindow"]["money"]) << "credited on the way";
+  // The window's money and what the zombies on the way paid.
+  EXPECT_EQ(garage["money"], window["finishWindow"]["money"].get<int>() + zombies)
+      << "credited on the way";
   const nlohmann::json& play = dumps[2];
   EXPECT_EQ(play["screen"], "play");
   EXPECT_EQ(play["stage"], 2);
