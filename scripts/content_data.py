@@ -193,8 +193,8 @@ def load_population(levels, stages):
                     check_keys(path, where, e, POPULATION_KEYS, ("template", "at"))
                     if not os.path.isfile(os.path.join(CONTENT, e["template"])):
                         fail(path, f"{where}/template", f'no template "{e["template"]}"')
-                    if not isinstance(e["at"], (int, float)) or not 0 <= e["at"] <= 1:
-                        fail(path, f"{where}/at", "expected a number from 0 to 1")
+                    if not isinstance(e["at"], (int, float)) or not -1 <= e["at"] <= 1:
+                        fail(path, f"{where}/at", "expected a number from -1 to 1")
                     out[(n, s)].append(e)
     return out
 

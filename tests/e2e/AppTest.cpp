@@ -202,40 +202,43 @@ void FreshDataWithAnEngine(const std::string& data) {
   scrap::test::SeedEngineOnTheCar(data);
 }
 
-TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
+TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstLevel) {
   std::string data = scrap::test::MakeTempDir("autoplay-engine");
   const std::string db = data + "/settings.db";
   FreshDataWithAnEngine(data);
 
-  // The six stages take about 107 simulated seconds; the cap ends a car that stops winning.
+  // The three stages take about 50 simulated seconds; the cap ends a car that stops winning.
   auto r = scrap::test::RunScrapline(
-      "--headless --autoplay --stages 6 --seconds 200 --seed 1 --data-dir '" + data + "'");
+      "--headless --autoplay --stages 3 --seconds 100 --seed 1 --data-dir '" + data + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> ends;
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line[0] == '{') ends.push_back(nlohmann::json::parse(line));
   }
-  ASSERT_EQ(ends.size(), 6u) << r.out;
+  ASSERT_EQ(ends.size(), 3u) << r.out;
   for (size_t i = 0; i < ends.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(ends[i]["level"], 1 + static_cast<int>(i) / 3);
-    EXPECT_EQ(ends[i]["stage"], 1 + static_cast<int>(i) % 3);
+    EXPECT_EQ(ends[i]["level"], 1);
+    EXPECT_EQ(ends[i]["stage"], 1 + static_cast<int>(i));
     EXPECT_EQ(ends[i]["result"], "win");
   }
-  EXPECT_EQ(ReadSetting(db, "Level"), "3");
+  EXPECT_EQ(ReadSetting(db, "Level"), "2");
   EXPECT_EQ(ReadSetting(db, "Stage"), "1");
-  // Every finish window's money is credited and every upgrade bought is paid: the balance is the
-  // sum of the rewards shown less the upgrades' costs.
+  // Every finish window's money is credited, so is every zombie's and every broken wall's, and
+  // every upgrade bought is paid: the balance is the rewards shown plus what the zombies and
+  // walls paid, less the upgrades' costs.
   int rewards = 0, spent = 0;
   for (const auto& e : ends) {
     rewards += e.value("reward", 0);
     for (const auto& item : e["upgraded"]) spent += UpgradeCost(item.get<std::string>());
   }
   EXPECT_GT(rewards, 0);
-  // Plus what the walls the car broke on the way paid.
-  const int balance = rewards + ends.back().value("wallMoney", 0) - spent;
-  EXPECT_GT(ends.back().value("wallMoney", 0), 0) << "level 1's first wall pays";
+  const int zombies = scrap::test::ZombieMoney(data);
+  EXPECT_GT(zombies, 0);
+  const int walls = ends.back().value("wallMoney", 0);
+  EXPECT_GT(walls, 0) << "level 1's first wall pays";
+  const int balance = rewards + zombies + walls - spent;
   EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(balance));
   EXPECT_EQ(ends.back()["money"], balance);
   fs::remove_all(data);
@@ -245,29 +248,39 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstTwoLevels) {
 
 namespace {
 
-// The hand-made levels' hills, their pit stops and the first generated level, with another
-// seed: every stage is won (a stage end at a level's first pit stop, the apron, the world shift
-// and the generated track all lie on the way).
-TEST(AutoplayTest, TheFirstEngineCarriesTheCarIntoTheGeneratedLevels) {
+// The hand-made levels' hills and pit stops with another seed: the first engine wins the first
+// level, and a car that is never upgraded meets its match by level 5, where the zombies grow
+// too many and too strong (autoplay then restarts the stage it lost).
+TEST(AutoplayTest, TheFirstEngineWinsLevelOneAndStartsLosingByLevelFive) {
   std::string data = scrap::test::MakeTempDir("autoplay-long");
   FreshDataWithAnEngine(data);
-  // The eighteen stages take about 454 simulated seconds; the cap ends a car that stops winning.
-  // The longest run of the suite: its wall-clock limit stays just under the test runner's.
+  // Twelve stage ends take about 330 simulated seconds; the cap ends a car that stops ending
+  // stages. The longest run of the suite: its wall-clock limit stays under the test runner's.
   auto r = scrap::test::RunScrapline(
-      "--headless --autoplay --stages 18 --seconds 900 --seed 2 --data-dir '" + data + "'", 280);
-  const std::string db = data + "/settings.db";
+      "--headless --autoplay --stages 12 --seconds 700 --seed 2 --data-dir '" + data + "'", 280);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
-  ASSERT_EQ(ends.size(), 18u) << r.out;
-  for (const auto& e : ends) EXPECT_EQ(e["result"], "win") << e.dump();
-  // Every spawn point of the hand-made levels fires on the way, the ones nearer to a stage's
+  ASSERT_GE(ends.size(), 3u) << r.out;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ends[i]["level"], 1) << ends[i].dump();
+    EXPECT_EQ(ends[i]["result"], "win") << ends[i].dump();
+  }
+  int firstLoss = 0;
+  for (const auto& e : ends) {
+    if (e["result"] == "lose") {
+      firstLoss = e["level"].get<int>();
+      break;
+    }
+  }
+  EXPECT_GT(firstLoss, 1) << r.out;
+  EXPECT_LE(firstLoss, 5) << r.out;
+  // Every spawn point of a stage that was won fires on the way, the ones nearer to a stage's
   // pit stop than the activator's place ahead of the car and those on hills included.
   for (const auto& e : ends) {
-    if (e["level"].get<int>() > 5) continue;
+    if (e["level"].get<int>() > 5 || e["result"] != "win") continue;
     EXPECT_GT(e["spawnPoints"].get<int>(), 0) << e.dump();
     EXPECT_EQ(e["spawnPointsFired"], e["spawnPoints"]) << e.dump();
   }
-  EXPECT_EQ(ReadSetting(db, "Level"), "7");
   fs::remove_all(data);
 }
 

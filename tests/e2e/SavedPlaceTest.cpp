@@ -130,29 +130,35 @@ TEST_F(SavedPlaceTest, AGeneratedLevelLoadedFromASaveWaitsInTheGarage) {
   EXPECT_EQ(ReadSetting(db, "Stage"), "1");
 }
 
-// Every stage of a loaded generated level ends in its finish window, which pays into the save.
-TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelWinsItsStagesInOrderAndEachPays) {
+// The stages of a loaded generated level are played in order: a stage won ends in its finish
+// window, which pays into the save, and leads to the next; one lost (the first engine meets
+// more zombies than it can take by now) is played again. The save holds the rewards and what
+// the zombies paid.
+TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndEachWinPays) {
   SaveWithAnEngineAt(8, 1);
   const std::string saved = ReadSetting(db, "Money");
   const int before = saved.empty() ? 0 : std::stoi(saved);
   auto ends = Autoplay(3);
   ASSERT_EQ(ends.size(), 3u);
-  int paid = before;
-  for (int s = 1; s <= 3; ++s) {
-    const auto& e = ends[static_cast<size_t>(s - 1)];
+  int rewards = 0, stage = 1;
+  for (const auto& e : ends) {
     SCOPED_TRACE(e.dump());
     EXPECT_EQ(e["level"], 8);
-    EXPECT_EQ(e["stage"], s);
-    EXPECT_EQ(e["result"], "win");
-    EXPECT_GT(e["reward"].get<int>(), 0) << "the finish window showed and paid";
-    paid += e["reward"].get<int>();
-    // The walls broken on the road so far pay on top of the finish windows.
-    EXPECT_EQ(e["money"], paid + e.value("wallMoney", 0));
+    EXPECT_EQ(e["stage"], stage);
+    if (e["result"] == "win") {
+      EXPECT_GT(e["reward"].get<int>(), 0) << "the finish window showed and paid";
+      rewards += e["reward"].get<int>();
+      ++stage;
+    } else {
+      EXPECT_EQ(e["result"], "lose");
+      EXPECT_EQ(e["reward"], 0);
+    }
   }
-  paid += ends.back().value("wallMoney", 0);
-  EXPECT_EQ(ReadSetting(db, "Money"), std::to_string(paid));
-  EXPECT_EQ(ReadSetting(db, "Level"), "9");
-  EXPECT_EQ(ReadSetting(db, "Stage"), "1");
+  EXPECT_GT(stage, 1) << "the first stage is won";
+  // The walls broken on the road so far pay on top of the finish windows and the zombies.
+  EXPECT_EQ(ends.back()["money"],
+            before + rewards + scrap::test::ZombieMoney(data) + ends.back().value("wallMoney", 0));
+  EXPECT_EQ(ReadSetting(db, "Level"), stage > 3 ? "9" : "8");
 }
 
 TEST_F(SavedPlaceTest, FinishingStageTwoOfALoadedLevelTwelveShowsItsReward) {

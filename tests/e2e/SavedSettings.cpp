@@ -1,5 +1,7 @@
 #include "SavedSettings.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -59,6 +61,18 @@ std::vector<nlohmann::json> JsonLines(const std::string& out) {
     if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
   }
   return lines;
+}
+
+int ZombieMoney(const std::string& data) {
+  std::ifstream log(data + "/scrapline.log");
+  int paid = 0;
+  const std::string marker = " died, reward ";
+  for (std::string line; std::getline(log, line);) {
+    const size_t at = line.find(marker);
+    if (line.find("zombie ") != std::string::npos && at != std::string::npos)
+      paid += std::stoi(line.substr(at + marker.size()));
+  }
+  return paid;
 }
 
 }  // namespace scrap::test

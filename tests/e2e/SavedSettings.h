@@ -18,5 +18,7 @@ void WriteSetting(const std::string& db, const std::string& key, const std::stri
 void StoreInt(const std::string& db, const std::string& key, int value);
 /// Every output line that starts with '{', parsed.
 std::vector<nlohmann::json> JsonLines(const std::string& out);
+/// What the zombies killed in the runs on a data folder paid, from the log's line per death.
+int ZombieMoney(const std::string& data);
 
 }  // namespace scrap::test

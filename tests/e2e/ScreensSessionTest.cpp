@@ -84,6 +84,7 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
                                  << start << "wait 1\ndump\nquit\n";
   auto r =
       RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data + "'");
+  const int zombies = scrap::test::ZombieMoney(data);
   fs::remove_all(data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
@@ -98,8 +99,9 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
   const nlohmann::json& garage = dumps[1];
   EXPECT_EQ(garage["screen"], "garage");
   EXPECT_TRUE(garage["finishWindow"].is_null());
-  // Credited on the way, on top of the 5 the plank wall on the road paid.
-  EXPECT_EQ(garage["money"], window["finishWindow"]["money"].get<int>() + 5);
+  // The window's money, what the zombies on the way paid and the 5 the plank wall paid.
+  EXPECT_EQ(garage["money"], window["finishWindow"]["money"].get<int>() + zombies + 5)
+      << "credited on the way";
   const nlohmann::json& play = dumps[2];
   EXPECT_EQ(play["screen"], "play");
   EXPECT_EQ(play["stage"], 2);

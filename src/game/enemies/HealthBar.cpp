@@ -2,6 +2,7 @@
 
 #include "game/core/MainManager.h"
 #include "game/enemies/PopupDamageManager.h"
+#include "platform/Physics.h"
 
 namespace scrap {
 
@@ -29,10 +30,13 @@ void HealthBar::Awake() {
         if (image->type == ImageType::Filled) _barFill = image;
       }
       if (auto* anchor = bar->GetComponent<WorldAnchor>()) {
-        // Over the zombie, the parent of this bar's object.
-        Transform* parent = transform()->Parent();
-        anchor->target = parent ? parent : transform();
-        anchor->worldOffset = Vector3(0, offsetY, 0);
+        // Over the zombie (the parent of this bar's object), riding on its first body, the main
+        // bone, so the bar flies with a ragdoll; offsetY stays the height over the zombie.
+        Transform* zombie = transform()->Parent() ? transform()->Parent() : transform();
+        Rigidbody* main = zombie->gameObject()->GetComponentInChildren<Rigidbody>();
+        anchor->target = main ? main->transform() : zombie;
+        const float above = main ? main->transform()->Position().y - zombie->Position().y : 0.0f;
+        anchor->worldOffset = Vector3(0, offsetY - above, 0);
       }
     }
   }

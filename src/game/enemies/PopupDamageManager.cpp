@@ -47,6 +47,11 @@ GameObject* PopupDamageManager::SpawnDamagePopup(const Vector3& spawnPos, float 
   GameObject* popup = Pool::Spawn(*source, Vector3(0), Quaternion(1, 0, 0, 0), transform());
   if (!popup) return nullptr;
   Transform* t = popup->transform();
+  TextLabel* label = popup->GetComponentInChildren<TextLabel>(true);
+  // A number the pool took back mid-flight (a restart) may still have its tweens: they would
+  // move this one and hand it back early.
+  Tweens::Kill(t);
+  if (label) Tweens::Kill(label);
   Vector2 screen;
   if (!WorldAnchor::ToScreen(spawnPos + Vector3(0, spawnPointOffsetY, 0), screen)) {
     // Behind the camera: nothing to show.
@@ -58,7 +63,6 @@ GameObject* PopupDamageManager::SpawnDamagePopup(const Vector3& spawnPos, float 
   t->SetLocalRotation(Quaternion(1, 0, 0, 0));
   const Vector3 p = t->LocalPosition();
 
-  TextLabel* label = popup->GetComponentInChildren<TextLabel>(true);
   if (label) {
     label->SetText(FormatDamage(damage));
     label->color = colorRange.Evaluate(ColorFraction(damage));

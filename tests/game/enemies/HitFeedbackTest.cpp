@@ -102,6 +102,21 @@ TEST_F(HitFeedbackTest, APopUpStartsOverTheHitAndGoesBackToThePoolWhenItsTweensE
   EXPECT_EQ(popups->SpawnDamagePopup({0, 0, -10}, 8), nullptr);
 }
 
+// A restart takes the numbers back mid-flight; a number spawned again from the same object
+// lives its own full time, not what was left of the old one's.
+TEST_F(HitFeedbackTest, ANumberTakenBackMidFlightStartsAfreshWhenReused) {
+  PopupDamageManager* popups = Popups();
+  GameObject* first = popups->SpawnDamagePopup({0, 0, 10}, 8);
+  Frames(18);  // 0.3 s of the 0.6 s
+  Pool::DespawnAll();
+  GameObject* again = popups->SpawnDamagePopup({0, 0, 10}, 8);
+  ASSERT_EQ(again, first);
+  Frames(24);  // past the old one's end, within the new one's
+  EXPECT_TRUE(Pool::IsSpawned(again));
+  Frames(18);
+  EXPECT_FALSE(Pool::IsSpawned(again));
+}
+
 // A bar built in code: a group with a filled image.
 class HealthBarTest : public HitFeedbackTest {
  protected:

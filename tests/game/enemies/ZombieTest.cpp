@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZombieFixture.h"
+#include "game/car/WheelCollisionRepeater.h"
 #include "game/enemies/ZombieCollisionRepeater.h"
 #include "game/track/SpawnPoint.h"
 
@@ -93,6 +94,21 @@ TEST_F(ZombieTest, CarCollisionWithABoneCostsTenOncePerCooldown) {
   // A collider that belongs to no zombie is passed over.
   hit.collider = Toucher("Body", {0, 0, 60});
   controller->ZombieCollision(hit);
+
+  // A rolling wheel has a body of its own: its repeater hands a bone's collision on, after the
+  // cooldown; what is not on the zombie layer it ignores.
+  Step(static_cast<int>(1.0f / kStep) + 2);
+  auto* wheel =
+      controller->wheels[0].rigidbody->gameObject()->GetComponent<WheelCollisionRepeater>();
+  ASSERT_NE(wheel, nullptr);
+  hit.collider = zombie->rigidbodies[0]->gameObject()->GetComponent<Collider>();
+  wheel->OnCollisionEnter(hit);
+  EXPECT_FLOAT_EQ(zombie->currentHP, kHitPoints - 20);
+  Step(static_cast<int>(1.0f / kStep) + 2);
+  hit.collider = Toucher("Body", {0, 0, 70});
+  hit.collider->gameObject()->SetLayer(Layers::NameToLayer("ZombieRagdoll") + 1);
+  wheel->OnCollisionEnter(hit);
+  EXPECT_FLOAT_EQ(zombie->currentHP, kHitPoints - 20);
 }
 
 TEST_F(ZombieTest, WeaponHitsRagdollOnlyWhileHealthStaysAboveTheTestsShare) {
