@@ -8,6 +8,7 @@
 #include "game/enemies/Zombie.h"
 #include "game/enemies/ZombieData.h"
 #include "game/garage/SlotManager.h"
+#include "platform/Audio.h"
 #include "platform/Tween.h"
 
 namespace scrap {
@@ -24,6 +25,8 @@ constexpr float kTinyDistance = 0.00001f;
 }  // namespace
 
 void ForceField::Load(ContentReader& r) {
+  r.Read("raiseSound", raiseSound);
+  r.Read("hitSound", hitSound);
   r.Read("raiseTime", raiseTime);
   r.Read("lowerTime", lowerTime);
   r.Read("impactGlowStrength", impactGlowStrength);
@@ -87,6 +90,7 @@ void ForceField::TweenCutout(float to, float time, bool lowering) {
 }
 
 void ForceField::ShieldOn(float duration) {
+  if (!raiseSound.empty()) Audio::Play(raiseSound);
   TweenCutout(0.0f, raiseTime, false);
   if (Collider* c = col.Get()) c->SetEnabled(true);
   isActive = true;
@@ -142,6 +146,7 @@ void ForceField::OnTriggerEnter(Collider& other) {
 }
 
 void ForceField::PlayImpactEffect(const Vector3& contactPos) {
+  if (!hitSound.empty()) Audio::Play(hitSound, 0.6f);
   MeshRenderer* r = rndr.Get();
   const Vector3 centre = r ? r->transform()->Position() : transform()->Position();
   const Vector3 offset = contactPos - centre;

@@ -2,6 +2,8 @@
 // trigger volume only while up, a rim glow that flashes on every hit and fades back.
 #pragma once
 
+#include <string>
+
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -15,6 +17,9 @@ class ForceField : public Component {
   float lowerTime = 0.5f;
   /// How far a hit lowers the rim's fresnel power.
   float impactGlowStrength = 1.0f;
+  /// Sounds (names of the sound table; empty: silent): the bubble going up, a hit on it.
+  std::string raiseSound;
+  std::string hitSound;
   /// The bubble; its material carries "_CutoutFactor", "_Fresnel_Power" and "_EdgeSpread".
   Ref<MeshRenderer> rndr;
   /// The trigger volume (layer "ForceField"), enabled only while the shield is up.

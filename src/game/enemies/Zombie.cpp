@@ -14,6 +14,7 @@
 #include "game/enemies/PopupDamageManager.h"
 #include "game/enemies/ZombieData.h"
 #include "game/ui/MoneyManager.h"
+#include "platform/Audio.h"
 #include "platform/Pool.h"
 
 namespace scrap {
@@ -80,6 +81,10 @@ const char* ZombieStateName(ZombieState state) {
 }
 
 void Zombie::Load(ContentReader& r) {
+  r.Read("groanSound", groanSound);
+  r.Read("hitSound", hitSound);
+  r.Read("burstSound", burstSound);
+  r.Read("explodeSound", explodeSound);
   r.Read("impactDamage", impactDamage);
   r.Read("impactForceMult", impactForceMult);
   r.Read("hitPoints", hitPoints);
@@ -196,6 +201,7 @@ void Zombie::Update() {
     }
     if (currentState == ZombieState::Idle && skinnedMesh && skinnedMesh->IsVisible()) {
       currentState = ZombieState::Moving;
+      if (!groanSound.empty()) Audio::Play(groanSound);
       attackRoutine_ = StartSequence(AttackRoutine());
     }
     if (anim && agent && anim->Enabled())
@@ -257,6 +263,7 @@ void Zombie::OnTriggerEnter(Collider& other) {
 
 void Zombie::ProcessDamage(Collider& other) {
   if (!canRecieveDamage || !IsCarContactTag(*other.gameObject())) return;
+  if (!hitSound.empty()) Audio::Play(hitSound);
   CarController* car = Car();
   const Vector3 p = other.ClosestPointOnBounds(transform()->Position());
   if (isExploding) {
@@ -311,6 +318,7 @@ void Zombie::WeaponsDamage(Projectile& proj) {
   if (currentState == ZombieState::Dead) return;
   const ProjectileProperties& p = proj.properties;
   const float damage = p.damageRange ? Random::Range(p.damageMin, p.damageMax) : p.damage;
+  if (!hitSound.empty()) Audio::Play(hitSound);
   currentHP -= damage;
   Popup(damage);
   UpdateBar(false);
@@ -378,6 +386,7 @@ void Zombie::ChildCollided(GameObject* objectCollided) {
 
 void Zombie::Explode(bool withDamage) {
   if (currentState == ZombieState::Dead) return;
+  if (!explodeSound.empty()) Audio::Play(explodeSound);
   if (const Template* fx = explosionFX.Get()) {
     Pool::Spawn(*fx, TargetPoint()->Position(), Quaternion(1, 0, 0, 0));
   }
@@ -419,6 +428,7 @@ void Zombie::HealthCheck() {
 void Zombie::Disperse(float spreadMult, float carVelocityMult) {
   // A zombie bursts once: later hits in the same frames pay nothing more.
   if (currentState == ZombieState::Dead) return;
+  if (!burstSound.empty()) Audio::Play(burstSound);
   if (FXHandler* fx = FXHandler::Instance(); fx && skinnedMesh) {
     fx->ZombieDeathFX(*skinnedMesh, spreadMult, carVelocityMult, fxBurstCount);
   }

@@ -2,6 +2,8 @@
 // car, weapons, explosions and the shield, ragdolls on heavy hits and bursts apart on death.
 #pragma once
 
+#include <string>
+
 #include <string_view>
 #include <vector>
 
@@ -56,6 +58,11 @@ class Zombie : public Component,
   LayerMask radialLayers = LayerMask::Nothing();
   int fxBurstCount = 30;
   int moneyReward = 0;
+  /// Sounds (names of the sound table; empty: silent): waking, taking a hit, bursting, blowing up.
+  std::string groanSound;
+  std::string hitSound;
+  std::string burstSound;
+  std::string explodeSound;
   Ref<HealthBar> hpBar;
   // Gathered once per instance.
   std::vector<Ref<Collider>> colliders;
