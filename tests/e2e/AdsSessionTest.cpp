@@ -4,6 +4,8 @@
 // and advertisements that are not ready.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -101,8 +103,12 @@ TEST_F(AdsSessionTest, ThreeAutoplayedStagesReportThreeStartsAndThreeWins) {
     EXPECT_EQ(wins[static_cast<size_t>(i)]["level"], std::to_string(i + 1));
   }
   EXPECT_EQ(ReadSetting(db, "CurrentLevelContinuous"), "4");
-  // The roulette at the level's end was declined: the balance is the three windows' money.
-  EXPECT_EQ(StoredMoney(), 25 + 35 + 60);
+  // The roulette at the level's end was declined: the balance is the three windows' money and
+  // what the zombies and walls on the road paid.
+  const std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
+  int walls = 0;
+  for (const auto& e : ends) walls = std::max(walls, e.value("wallMoney", 0));
+  EXPECT_EQ(StoredMoney(), 25 + 35 + 60 + scrap::test::ZombieMoney(data) + walls);
 }
 
 // Level 1, stage 3 ends with the money roulette; "CurrentLevelContinuous" 8 asks for an

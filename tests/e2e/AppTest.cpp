@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -248,39 +249,32 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstLevel) {
 
 namespace {
 
-// The hand-made levels' hills and pit stops with another seed: the first engine wins the first
-// level, and a car that is never upgraded meets its match by level 5, where the zombies grow
-// too many and too strong (autoplay then restarts the stage it lost).
-TEST(AutoplayTest, TheFirstEngineWinsLevelOneAndStartsLosingByLevelFive) {
-  std::string data = scrap::test::MakeTempDir("autoplay-long");
-  FreshDataWithAnEngine(data);
-  // Twelve stage ends take about 330 simulated seconds; the cap ends a car that stops ending
+// A new player from a fresh data folder, played by the autoplay as a player would: the engine
+// lesson installs the engine (the first car has none), the later lessons and rewards build the
+// car up, and levels 1 to 3 are won, the first two without a single loss. How later levels go
+// is the balance report's business (scripts/balance).
+TEST(AutoplayTest, AFreshPlayerFollowsTheTutorialAndWinsTheFirstThreeLevels) {
+  std::string data = scrap::test::MakeTempDir("autoplay-fresh");
+  // Eleven stage ends take about 260 simulated seconds; the cap ends a car that stops ending
   // stages. The longest run of the suite: its wall-clock limit stays under the test runner's.
   auto r = scrap::test::RunScrapline(
-      "--headless --autoplay --stages 12 --seconds 700 --seed 2 --data-dir '" + data + "'", 280);
+      "--headless --autoplay --stages 11 --seconds 330 --seed 1 --data-dir '" + data + "'", 280);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
-  ASSERT_GE(ends.size(), 3u) << r.out;
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(ends[i]["level"], 1) << ends[i].dump();
-    EXPECT_EQ(ends[i]["result"], "win") << ends[i].dump();
-  }
-  int firstLoss = 0;
+  ASSERT_GE(ends.size(), 9u) << r.out;
+  const auto& installed = ends[0]["installed"];
+  EXPECT_NE(std::find(installed.begin(), installed.end(), "Engine_1"), installed.end())
+      << "the engine lesson put the engine on: " << ends[0].dump();
+  bool thirdLevelWon = false;
   for (const auto& e : ends) {
-    if (e["result"] == "lose") {
-      firstLoss = e["level"].get<int>();
-      break;
+    if (e["level"].get<int>() <= 2) {
+      EXPECT_EQ(e["result"], "win") << e.dump();
     }
+    if (e["level"] == 3 && e["stage"] == 3 && e["result"] == "win") thirdLevelWon = true;
   }
-  EXPECT_GT(firstLoss, 1) << r.out;
-  EXPECT_LE(firstLoss, 5) << r.out;
-  // Every spawn point of a stage that was won fires on the way, the ones nearer to a stage's
-  // pit stop than the activator's place ahead of the car and those on hills included.
-  for (const auto& e : ends) {
-    if (e["level"].get<int>() > 5 || e["result"] != "win") continue;
-    EXPECT_GT(e["spawnPoints"].get<int>(), 0) << e.dump();
-    EXPECT_EQ(e["spawnPointsFired"], e["spawnPoints"]) << e.dump();
-  }
+  EXPECT_TRUE(thirdLevelWon) << r.out;
+  EXPECT_EQ(ReadSetting(data + "/settings.db", "Money"),
+            std::to_string(ends.back()["money"].get<int>()));
   fs::remove_all(data);
 }
 

@@ -71,7 +71,8 @@ TEST(HazardsSessionTest, TheFirstCarBreaksLevelOnesFirstWallIsPaidAndARestartCle
   for (size_t p = 0; p < before["car"]["parts"].size(); ++p) {
     if (HitPoints(after, p) < HitPoints(before, p)) {
       ++hurt;
-      EXPECT_FLOAT_EQ(HitPoints(after, p), HitPoints(before, p) - 30.0f)
+      // Level one's barricades bite at 0.4 of a plank wall's 30.
+      EXPECT_FLOAT_EQ(HitPoints(after, p), HitPoints(before, p) - 12.0f)
           << after["car"]["parts"][p]["name"];
     }
   }
@@ -104,7 +105,7 @@ TEST(HazardsSessionTest, ABarrelClusterOnTheRoadGoesUpAsOne) {
     for (nlohmann::json& child : stage["children"]) {
       if (child["name"] != "Spawners") continue;
       for (nlohmann::json& spawn : child["children"]) {
-        if (spawn["template"] != "generated/templates/hazards/PlankWallSpawn.json") continue;
+        if (spawn["template"] != "generated/templates/hazards/LightPlankWallSpawn.json") continue;
         spawn["template"] = "generated/templates/hazards/BarrelClusterSpawn.json";
         ++swapped;
       }

@@ -161,10 +161,16 @@ TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndE
   EXPECT_EQ(ReadSetting(db, "Level"), stage > 3 ? "9" : "8");
 }
 
+// The stage is brought to its pit stop by the script (a first-engine car does not last on a
+// level-twelve road full of zombies): the finish window of a loaded generated level pays.
 TEST_F(SavedPlaceTest, FinishingStageTwoOfALoadedLevelTwelveShowsItsReward) {
   SaveWithAnEngineAt(12, 2);
-  auto ends = Autoplay(1);
-  ASSERT_EQ(ends.size(), 1u);
+  std::ofstream(data + "/s.txt") << "wait 5\nfinish-stage\n";
+  ExeResult r = RunScrapline("--headless --autoplay --stages 1 --seconds 60 --seed 1 --script '" +
+                             data + "/s.txt' --data-dir '" + data + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto ends = JsonLines(r.out);
+  ASSERT_EQ(ends.size(), 1u) << r.out;
   EXPECT_EQ(ends[0]["level"], 12);
   EXPECT_EQ(ends[0]["stage"], 2);
   EXPECT_EQ(ends[0]["result"], "win");

@@ -96,7 +96,9 @@ TEST(ZombieSessionTest, TheStageEndsMoneyIsTheRewardPlusWhatTheZombiesPaid) {
     ++kills;
   }
   EXPECT_GT(kills, 0) << all;
-  EXPECT_EQ(ends[0]["money"].get<int>() - ends[0]["reward"].get<int>(), paid);
+  // What the stage paid besides its reward: the zombies, and the walls the car broke.
+  EXPECT_EQ(ends[0]["money"].get<int>() - ends[0]["reward"].get<int>(),
+            paid + ends[0].value("wallMoney", 0));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class ExplosiveBarrelTest : public HazardFixture {
     Step();  // the first physics step sees them
     return out;
   }
-  /// A zombie whose tagged collider is a child, as on the real ones.
+  /// A zombie whose tagged collider is a trigger, as on the real ones (a zombie switches its
+  /// solid bone colliders off while it walks).
   RecordingZombie* MakeZombie(const Vector3& at) {
     GameObject* root = scene.CreateStaged("Zombie");
     root->transform()->SetPosition(at);
@@ -44,7 +45,9 @@ class ExplosiveBarrelTest : public HazardFixture {
     hips->SetLayer(Layers::NameToLayer("ZombieRagdoll"));
     hips->transform()->SetLocalPosition({0, 1, 0});
     hips->AddComponent<Rigidbody>()->SetIsKinematic(true);
-    hips->AddComponent<BoxCollider>()->SetSize({0.4f, 0.8f, 0.4f});
+    auto* box = hips->AddComponent<BoxCollider>();
+    box->SetSize({0.4f, 0.8f, 0.4f});
+    box->SetIsTrigger(true);
     scene.Activate(root);
     return zombie;
   }

@@ -118,7 +118,10 @@ std::string* PauseManagerTest::data_ = nullptr;
 TEST_F(PauseManagerTest, APauseStopsTimeAndPhysicsAndTheDriveResumesExactly) {
   const std::string a = Data(), b = Data();
   Game plain(a), paused(b);
+  // The game's random stream is one per process: each game plays its stretch from the same
+  // state, so the zombies on the road draw alike in both.
   for (Game* g : {&plain, &paused}) {
+    Random::InitState(7);
     g->Action("LevelManager.StartLevel");
     g->Ticks(90);
     ASSERT_EQ(g->ScreenNow(), ScreenState::Play);
@@ -137,7 +140,9 @@ TEST_F(PauseManagerTest, APauseStopsTimeAndPhysicsAndTheDriveResumesExactly) {
   paused.Action("PauseManager.Resume");
   EXPECT_FALSE(audio->Paused());
   EXPECT_EQ(paused.TimeScale(), 1.0f);
+  Random::InitState(11);
   plain.Ticks(60);
+  Random::InitState(11);
   paused.Ticks(60);
   const Vector3 p = plain.CarPosition(), q = paused.CarPosition();
   EXPECT_NEAR(glm::length(p - q), 0.0f, 1e-4f) << "the paused drive went on as if never paused";
