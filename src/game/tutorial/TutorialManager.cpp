@@ -128,6 +128,14 @@ void TutorialManager::Awake() {
     out["active"] = self && self->TutorialActive();
     out["step"] = self && self->TutorialActive() ? StepName(self->ActiveStep()) : "";
     out["completed"] = self && self->tutorialCompleted;
+    Vector3 from, to;
+    if (self && self->HandPath(from, to)) {
+      out["hand"] = {{"from", {from.x, from.y}}, {"to", {to.x, to.y}}};
+      if (const Transform* mover = self->HandMover()) {
+        const Vector3 at = mover->Position();
+        out["hand"]["at"] = {at.x, at.y};
+      }
+    }
     return out;
   });
 }
@@ -320,11 +328,19 @@ const TutorialLesson* TutorialManager::LessonOf(TutorType step) const {
   return nullptr;
 }
 
+Transform* TutorialManager::HandMover() const {
+  // The pointer overlay (the animator's object) travels; the image inside it presses.
+  if (const Animator* a = anim.Get()) return a->transform();
+  const Image* hand = handImage.Get();
+  return hand ? hand->transform() : nullptr;
+}
+
 void TutorialManager::LoopHand(const Vector3& from, const Vector3& to) {
   Image* hand = handImage.Get();
-  if (!hand) return;
+  Transform* handT = HandMover();
+  if (!hand || !handT) return;
   if (upgradeSequence_.IsActive()) upgradeSequence_.Kill(false);
-  Transform* handT = hand->transform();
+  handT->gameObject()->SetActive(true);
   hand->gameObject()->SetActive(true);
   handT->SetPosition(from);
   handShown_ = true;
@@ -342,7 +358,7 @@ void TutorialManager::LoopHand(const Vector3& from, const Vector3& to) {
 
 void TutorialManager::HideHand() {
   if (upgradeSequence_.IsActive()) upgradeSequence_.Kill(true);
-  if (Image* hand = handImage.Get()) hand->gameObject()->SetActive(false);
+  if (Transform* mover = HandMover()) mover->gameObject()->SetActive(false);
   handShown_ = false;
 }
 

@@ -76,6 +76,8 @@ class TutorialManager : public Component {
   /// Loops the hand from one point to another (window pixels): appear, travel, fade.
   void LoopHand(const Vector3& from, const Vector3& to);
   void HideHand();
+  /// What travels along the hand's path: the pointer overlay, else the hand image itself.
+  Transform* HandMover() const;
   const TutorialLesson* LessonOf(TutorType step) const;
 
   bool active_ = false;

@@ -232,10 +232,10 @@ TEST_F(TutorialTest, StoppingEveryStepUndoesTheUpgradeLesson) {
   EXPECT_TRUE(StoredPrefs::GetBool("UpgradesUnlocked"));
   ASSERT_NE(tutorial().upgradeEquipText.Get(), nullptr);
   EXPECT_TRUE(tutorial().upgradeEquipText->ActiveSelf());
-  EXPECT_TRUE(tutorial().handImage->gameObject()->ActiveSelf());
+  EXPECT_TRUE(tutorial().handImage->gameObject()->ActiveInHierarchy());
   tutorial().StopTutorial(TutorType::All);
   EXPECT_FALSE(tutorial().upgradeEquipText->ActiveSelf());
-  EXPECT_FALSE(tutorial().handImage->gameObject()->ActiveSelf());
+  EXPECT_FALSE(tutorial().handImage->gameObject()->ActiveInHierarchy());
   Seconds(0.6f);
   EXPECT_FALSE(tutorial().TutorialActive());
 }
