@@ -24,7 +24,7 @@ class AudioSystem : public Subsystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  /// Reads the sound table (format in docs/sound.md) and decodes every file it names below
+  /// Reads the sound table (format in docs/notes/sound.md) and decodes every file it names below
   /// contentRoot; a bad field or an unreadable file is a ContentError naming file and field.
   void LoadTable(const nlohmann::json& table, const std::string& file,
                  const std::filesystem::path& contentRoot);

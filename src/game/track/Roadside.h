@@ -22,7 +22,7 @@ class SplineComputer;
 /// on the default layer: nothing here touches physics or navigation.
 class Roadside : public Component {
  public:
-  /// The table's content path (format in docs/roadside.md).
+  /// The table's content path (format in docs/notes/roadside.md).
   std::string table = "data/roadside.json";
   std::shared_ptr<Material> material;
 
