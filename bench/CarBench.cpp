@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AllocationCounter.h"
+#include "BenchCar.h"
 #include "game/car/CarController.h"
 #include "game/core/MainManager.h"
 #include "platform/Engine.h"
@@ -34,24 +35,9 @@ struct CarScene {
            {"channels", {{{"name", "Surface"}, {"count", 4}, {"profile", {{-4, 0}, {4, 0}}}}}}},
           {{"type", "MeshCollider"}}}}};
     library.AddTemplate("templates/bench_road.json", road).Instantiate(scene);
-    GameObject* body = library.GetTemplate("templates/car/Car.json")
-                           .Instantiate(scene, {0, 0.3f, 0}, Quaternion(1, 0, 0, 0));
-    car = body->GetComponent<CarController>();
-    Transform* holder = car->moduleHolder.Get();
-    auto put = [&](const char* path, float row, float col) {
-      return library.GetTemplate(path).Instantiate(
-          scene, holder->TransformPoint({0, row * 0.5f, col * 0.5f}), Quaternion(1, 0, 0, 0),
-          holder);
-    };
-    for (float col : {2.0f, 7.0f})
-      put("generated/templates/car/Wheel.json", 0, col)
-          ->GetComponent<FixedJoint>()
-          ->SetConnectedBody(car->mainRB.Get());
-    for (float col : {2.0f, 3.0f, 6.0f, 7.0f})
-      put("generated/templates/car/BodyBlock.json", 1, col);
-    put("templates/car/CabinCore.json", 1, 4);
-    put("generated/templates/car/Engine_1.json", 2, 2);
-    put("generated/templates/car/Engine_2.json", 2, 7);
+    car = bench::BuildBenchCar(library, scene);
+    bench::PutOnCar(library, scene, *car, "generated/templates/car/Engine_1.json", 2, 2);
+    bench::PutOnCar(library, scene, *car, "generated/templates/car/Engine_2.json", 2, 7);
     car->UpdateParts(false);
     car->UpdateWheels();
     car->UpdateEnginePower();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchCar.h"
 #include "game/car/CarController.h"
 #include "game/core/MainManager.h"
 #include "game/enemies/Zombie.h"
@@ -59,22 +60,7 @@ struct BusyStage {
     cam->transform()->SetPosition({60, 40, 30});
     cam->transform()->SetRotation(math::LookRotation(Vector3(0, 0, 30) - Vector3(60, 40, 30)));
     cam->AddComponent<Camera>()->farClipPlane = 500;
-    GameObject* body = library.GetTemplate("templates/car/Car.json")
-                           .Instantiate(scene, {0, 0.3f, 0}, Quaternion(1, 0, 0, 0));
-    car = body->GetComponent<CarController>();
-    Transform* holder = car->moduleHolder.Get();
-    auto put = [&](const char* path, float row, float col) {
-      return library.GetTemplate(path).Instantiate(
-          scene, holder->TransformPoint({0, row * 0.5f, col * 0.5f}), Quaternion(1, 0, 0, 0),
-          holder);
-    };
-    for (float col : {2.0f, 7.0f})
-      put("generated/templates/car/Wheel.json", 0, col)
-          ->GetComponent<FixedJoint>()
-          ->SetConnectedBody(car->mainRB.Get());
-    for (float col : {2.0f, 3.0f, 6.0f, 7.0f})
-      put("generated/templates/car/BodyBlock.json", 1, col);
-    put("templates/car/CabinCore.json", 1, 4);
+    car = bench::BuildBenchCar(library, scene);
     car->UpdateParts(false);
     car->UpdateWheels();
     car->RecalculateWeight();
@@ -233,7 +219,7 @@ double Seconds(Clock::duration d) {
 }
 
 // One frame of the busy stage, and raw Bullet stepping the same bodies right after it.
-void BM_BusyStageFrame(benchmark::State& state) {
+void BM_BusyZombieStageFrame(benchmark::State& state) {
   BusyStage stage;
   RawWorld raw(stage);
   double frame = 0, bullet = 0;
@@ -262,6 +248,6 @@ void BM_BusyStageFrame(benchmark::State& state) {
   state.counters["walking"] = moving;
   state.counters["ragdolls"] = ragdolls;
 }
-BENCHMARK(BM_BusyStageFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyZombieStageFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace

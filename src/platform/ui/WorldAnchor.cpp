@@ -33,7 +33,7 @@ bool WorldAnchor::ToScreen(const Vector3& world, Vector2& out) {
 }
 
 bool WorldAnchor::Place() {
-  Vector2 screen;
+  Vector2 screen(0.0f);
   onScreen_ = target && ToScreen(target->Position() + worldOffset, screen);
   transform()->SetPosition(onScreen_ ? Vector3(screen, 0) : Vector3(kOffScreen, kOffScreen, 0));
   return onScreen_;
