@@ -77,6 +77,37 @@ TEST(WeaponsSessionTest, AHeldTurretFiresAndALostTurretDarkensItsButtonUntilTheR
   EXPECT_TRUE(after["linked"]);
 }
 
+// A held turret on the first car shoots the walkers standing ahead on level 1's road: they lose
+// health and die while still well ahead of the car, the money rises by their rewards, and no car
+// part loses a hit point meanwhile, so nothing but the turret reached them.
+TEST(WeaponsSessionTest, AHeldTurretKillsTheZombiesAheadWithoutTouchingThem) {
+  std::string lines = "add-item 20 1\ndrag-item 20 slot 36\nwait 0.4\nstart\nwait 1.5\n"
+                      "press-ability Turret\nwait 0.5\ndump\n";
+  for (int i = 0; i < 8; ++i) lines += "wait 0.5\ndump\n";
+  std::vector<nlohmann::json> dumps = Session("turret-kills", lines + "release-ability Turret\n");
+  ASSERT_EQ(dumps.size(), 9u);
+  auto partsHp = [](const nlohmann::json& d) {
+    double hp = 0;
+    for (const auto& p : d["car"]["parts"]) {
+      if (p["active"]) hp += p["hitPoints"].get<double>();
+    }
+    return hp;
+  };
+  bool hurtAhead = false;
+  for (const auto& d : dumps) {
+    const double carZ = d["car"]["position"][2].get<double>();
+    for (const auto& z : d["zombies"]) {
+      if (z["position"][2].get<double>() - carZ > 5.0 && z["hp"].get<double>() < 12.0)
+        hurtAhead = true;
+    }
+  }
+  EXPECT_TRUE(hurtAhead) << "a zombie well ahead of the car lost health";
+  EXPECT_GT(dumps.back()["money"].get<int>(), dumps.front()["money"].get<int>())
+      << "the turret's kills paid";
+  EXPECT_EQ(partsHp(dumps.back()), partsHp(dumps.front())) << "no car part was touched";
+  EXPECT_LT(Ability(dumps.back(), "Turret")["ammo"].get<int>(), 30);
+}
+
 TEST(WeaponsSessionTest, AbilityCommandsRefuseUnknownTypesAndMissingButtons) {
   const std::string data = scrap::test::MakeTempDir("ability-bad");
   std::ofstream(data + "/a.txt") << "wait 0.2\npress-ability Laser\nquit\n";
