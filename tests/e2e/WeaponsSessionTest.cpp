@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ TEST(WeaponsSessionTest, ThreeMissilePressesEmptyTheLoadWhichRefillsAfterTheCool
   EXPECT_EQ(refilled["ammo"], 3);
   EXPECT_FALSE(refilled["cooling"]);
   EXPECT_EQ(dumps[2]["projectiles"], 3) << "re-armed; the launched ones are gone";
+  // Heard: the three launches, then the missiles going up.
+  EXPECT_EQ(dumps[1]["audio"]["playing"].value("missile_launch", 0), 3) << dumps[1]["audio"];
+  EXPECT_GT(dumps[2]["audio"]["playing"].value("explosion", 0), 0) << dumps[2]["audio"];
 }
 
 TEST(WeaponsSessionTest, AHeldTurretFiresAndALostTurretDarkensItsButtonUntilTheRestart) {
@@ -106,6 +110,13 @@ TEST(WeaponsSessionTest, AHeldTurretKillsTheZombiesAheadWithoutTouchingThem) {
       << "the turret's kills paid";
   EXPECT_EQ(partsHp(dumps.back()), partsHp(dumps.front())) << "no car part was touched";
   EXPECT_LT(Ability(dumps.back(), "Turret")["ammo"].get<int>(), 30);
+  // Heard over the drive: the turret's shots, the hits and the zombies bursting.
+  std::map<std::string, int> heard;
+  for (const auto& d : dumps) {
+    for (const auto& [name, count] : d["audio"]["playing"].items()) heard[name] += count.get<int>();
+  }
+  for (const char* sound : {"shot_turret", "zombie_hit", "zombie_burst"})
+    EXPECT_GT(heard[sound], 0) << sound;
 }
 
 TEST(WeaponsSessionTest, AbilityCommandsRefuseUnknownTypesAndMissingButtons) {
