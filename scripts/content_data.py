@@ -215,13 +215,14 @@ def run(main):
         sys.exit(f"error: {e}")
 
 
-def write_png(path, size, pixel):
-    """Writes a size x size RGBA PNG whose pixel (x, y) (pixel centres, y down) is
-    pixel(x, y) -> (r, g, b, a) in 0..255. Plain zlib, no imaging library."""
+def write_png(path, size, pixel, height=None):
+    """Writes a size x height (default square) RGBA PNG whose pixel (x, y) (pixel centres, y
+    down) is pixel(x, y) -> (r, g, b, a) in 0..255. Plain zlib, no imaging library."""
     import struct
     import zlib
+    height = size if height is None else height
     rows = []
-    for y in range(size):
+    for y in range(height):
         row = bytearray([0])
         for x in range(size):
             row += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
@@ -232,7 +233,7 @@ def write_png(path, size, pixel):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, height, 8, 6, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
                 + chunk(b"IEND", b""))
