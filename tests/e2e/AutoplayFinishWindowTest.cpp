@@ -23,10 +23,6 @@ namespace {
 using scrap::test::ReadSetting;
 using scrap::test::WriteSetting;
 
-std::vector<int32_t> Array(const std::string& db, const std::string& key) {
-  return scrap::StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
-}
-
 TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid) {
   const std::string data = MakeTempDir("autoplay");
   const std::string db = data + "/settings.db";
@@ -38,8 +34,8 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
                 .exitCode,
             0);
   constexpr int kBlock = 1, kEngine = 3, kBumper = 32;
-  std::vector<int32_t> modules = Array(db, "ModulesInserted");
-  std::vector<int32_t> inventory = Array(db, "InventoryItems");
+  std::vector<int32_t> modules = scrap::test::ReadIntArray(db, "ModulesInserted");
+  std::vector<int32_t> inventory = scrap::test::ReadIntArray(db, "InventoryItems");
   ASSERT_GT(modules.size(), 33u);
   ASSERT_GT(inventory.size(), static_cast<size_t>(kEngine));
   modules[33] = kEngine;
@@ -74,7 +70,7 @@ TEST(AutoplayFinishWindowTest, ThreeStagesPlayTheirWindowsAndReportWhatTheyPaid)
   }
   // Stage 2 gives a body block, the end of the level a bumper; the place in the game moved on
   // to level 2.
-  const std::vector<int32_t> after = Array(db, "InventoryItems");
+  const std::vector<int32_t> after = scrap::test::ReadIntArray(db, "InventoryItems");
   ASSERT_GT(after.size(), static_cast<size_t>(kBumper));
   EXPECT_EQ(after[kBlock], before[kBlock] + 1);
   EXPECT_EQ(after[kBumper], before[kBumper] + 1);

@@ -31,10 +31,6 @@ int GetInt(const std::string& db, const std::string& key) {
   return text.empty() ? 0 : std::stoi(text);
 }
 
-std::vector<int32_t> Array(const std::string& db, const std::string& key) {
-  return scrap::StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
-}
-
 scrap::test::ExeResult RunScript(const std::string& data, const std::string& script,
                                  const std::string& flags = "") {
   std::ofstream(data + "/s.txt") << script;
@@ -72,14 +68,14 @@ TEST(FinishWindowSessionTest, AStageEndLosesNothingWhereverTheProcessStops) {
                  std::to_string(c.framesAfterTheEnd));
     const std::string data = SeededFolder("reward-kill", c.level, c.stage);
     const std::string db = data + "/settings.db";
-    const std::vector<int32_t> before = Array(db, "InventoryItems");
+    const std::vector<int32_t> before = scrap::test::ReadIntArray(db, "InventoryItems");
     auto r = RunScript(data, "frames 120\nfinish-stage\nwait 20\n",
                        "--frames " + std::to_string(kFinishFrames + c.framesAfterTheEnd));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(GetInt(db, "Level"), c.level);
     EXPECT_EQ(GetInt(db, "Stage"), c.stage + 1) << "the advance is saved";
     EXPECT_EQ(GetInt(db, "Money"), c.money) << "and the stage's money with it";
-    const std::vector<int32_t> pending = Array(db, "PendingRewardChoice");
+    const std::vector<int32_t> pending = scrap::test::ReadIntArray(db, "PendingRewardChoice");
     if (c.choice) {
       ASSERT_EQ(pending.size(), 6u) << "the money shown, then the five cards";
       EXPECT_EQ(pending[0], c.money);
@@ -87,7 +83,7 @@ TEST(FinishWindowSessionTest, AStageEndLosesNothingWhereverTheProcessStops) {
       EXPECT_TRUE(pending.empty());
     }
     if (c.itemId) {
-      const std::vector<int32_t> after = Array(db, "InventoryItems");
+      const std::vector<int32_t> after = scrap::test::ReadIntArray(db, "InventoryItems");
       ASSERT_GT(after.size(), static_cast<size_t>(c.itemId));
       EXPECT_EQ(after[static_cast<size_t>(c.itemId)], before[static_cast<size_t>(c.itemId)] + 1);
     }
@@ -99,8 +95,8 @@ TEST(FinishWindowSessionTest, AStageEndLosesNothingWhereverTheProcessStops) {
   }
   ASSERT_FALSE(choiceFolder.empty());
   const std::string db = choiceFolder + "/settings.db";
-  const std::vector<int32_t> inventoryBefore = Array(db, "InventoryItems");
-  const std::vector<int32_t> pending = Array(db, "PendingRewardChoice");
+  const std::vector<int32_t> inventoryBefore = scrap::test::ReadIntArray(db, "InventoryItems");
+  const std::vector<int32_t> pending = scrap::test::ReadIntArray(db, "PendingRewardChoice");
 
   // The next start offers the same five cards again, each wholly on the 1080 x 1920 screen.
   auto offered = RunScript(choiceFolder, "wait 6\ndump\nquit\n");
@@ -135,12 +131,12 @@ TEST(FinishWindowSessionTest, AStageEndLosesNothingWhereverTheProcessStops) {
   EXPECT_EQ(dumps[0]["finishWindow"]["cards"], nlohmann::json({"Shield Generator"}));
   EXPECT_EQ(dumps[1]["screen"], "garage");
   EXPECT_EQ(dumps[1]["moneyShown"], 85);
-  const std::vector<int32_t> inventoryAfter = Array(db, "InventoryItems");
+  const std::vector<int32_t> inventoryAfter = scrap::test::ReadIntArray(db, "InventoryItems");
   const auto shield = static_cast<size_t>(pending[5]);
   ASSERT_GT(inventoryAfter.size(), shield);
   EXPECT_EQ(inventoryAfter[shield], inventoryBefore[shield] + 1);
   EXPECT_EQ(GetInt(db, "ShieldUnlocked"), 1);
-  EXPECT_TRUE(Array(db, "PendingRewardChoice").empty()) << "nothing left to offer";
+  EXPECT_TRUE(scrap::test::ReadIntArray(db, "PendingRewardChoice").empty()) << "nothing left to offer";
   EXPECT_EQ(GetInt(db, "Money"), 85);
   fs::remove_all(choiceFolder);
 }

@@ -14,6 +14,7 @@
 #include "GarageSaves.h"
 #include "RunExe.h"
 #include "SavedSettings.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -23,9 +24,8 @@ namespace {
 
 using Items = std::map<int, int>;
 
-constexpr int kBlock = 1, kWheel = 2, kEngine = 3, kMissile = 26;
 
-std::string Show(const Items& items) {
+std::string ShowItems(const Items& items) {
   std::ostringstream out;
   for (auto [id, n] : items) out << id << "×" << n << " ";
   return out.str();
@@ -101,12 +101,12 @@ TEST_P(ItemConservationSessionTest, WhatASessionLeavesIsWhatTheRestartedGarageHo
     std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
     ASSERT_EQ(dumps.size(), 2u) << r.out;
     if (k > 0) {
-      EXPECT_EQ(Show(scrap::test::DumpedItems(dumps[0].dump())), Show(expected))
+      EXPECT_EQ(ShowItems(scrap::test::DumpedItems(dumps[0].dump())), ShowItems(expected))
           << "the restarted garage";
       EXPECT_EQ(Grid(dumps[0]), left) << "the grid comes back as it was";
     }
     left = Grid(dumps[1]);
-    EXPECT_EQ(Show(scrap::test::SavedItems(db)), Show(expected)) << "saved";
+    EXPECT_EQ(ShowItems(scrap::test::SavedItems(db)), ShowItems(expected)) << "saved";
   }
   fs::remove_all(data);
 }

@@ -56,10 +56,6 @@ void PutRows(const std::string& db, const std::vector<Row>& rows) {
   sqlite3_close(h);
 }
 
-std::vector<int32_t> Array(const std::string& db, const std::string& key) {
-  return StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
-}
-
 class SavedPlaceTest : public ::testing::Test {
  protected:
   SavedPlaceTest() : data(MakeTempDir("saved-place")), db(data + "/settings.db") {}
@@ -70,8 +66,8 @@ class SavedPlaceTest : public ::testing::Test {
   void SaveWithAnEngineAt(int level, int stage) {
     ASSERT_EQ(RunScrapline("--headless --frames 2 --data-dir '" + data + "'").exitCode, 0);
     constexpr size_t kEngine = 3, kEngineSlot = 33;
-    std::vector<int32_t> modules = Array(db, "ModulesInserted");
-    std::vector<int32_t> inventory = Array(db, "InventoryItems");
+    std::vector<int32_t> modules = scrap::test::ReadIntArray(db, "ModulesInserted");
+    std::vector<int32_t> inventory = scrap::test::ReadIntArray(db, "InventoryItems");
     ASSERT_GT(modules.size(), kEngineSlot);
     ASSERT_GT(inventory.size(), kEngine);
     ASSERT_GT(inventory[kEngine], 0);

@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+#include "game/core/StoredPrefs.h"
+
 namespace scrap::test {
 
 std::string ReadSetting(const std::string& db, const std::string& key) {
@@ -52,6 +54,10 @@ void StoreInt(const std::string& db, const std::string& key, int value) {
   EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
   sqlite3_finalize(st);
   sqlite3_close(h);
+}
+
+std::vector<int32_t> ReadIntArray(const std::string& db, const std::string& key) {
+  return StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
 }
 
 std::vector<nlohmann::json> JsonLines(const std::string& out) {

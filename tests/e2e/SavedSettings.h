@@ -2,6 +2,7 @@
 // lines a run printed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace scrap::test {
 
 /// The stored text of key ("" when missing or the file does not open).
 std::string ReadSetting(const std::string& db, const std::string& key);
+/// The stored int array of key, decoded as the game decodes it (empty when missing).
+std::vector<int32_t> ReadIntArray(const std::string& db, const std::string& key);
 /// Replaces the stored text of an existing key; a gtest failure when that does not work.
 void WriteSetting(const std::string& db, const std::string& key, const std::string& value);
 /// Stores an int under key, whether or not the key exists; a gtest failure when that does not

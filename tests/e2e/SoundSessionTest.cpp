@@ -22,9 +22,9 @@ using scrap::test::RunScrapline;
 
 namespace {
 
-struct Session {
-  explicit Session(const std::string& tag) : data(scrap::test::MakeTempDir(tag)) {}
-  ~Session() { fs::remove_all(data); }
+struct SoundSession {
+  explicit SoundSession(const std::string& tag) : data(scrap::test::MakeTempDir(tag)) {}
+  ~SoundSession() { fs::remove_all(data); }
   scrap::test::ExeResult Run(const std::string& script, const std::string& extra = "") {
     std::ofstream(data + "/s.txt") << script;
     return RunScrapline("--headless --seed 3 --frames 3000 --script '" + data +
@@ -34,7 +34,7 @@ struct Session {
 };
 
 TEST(SoundSessionTest, ADriveIsHeardInTheDumps) {
-  Session s("sound-drive");
+  SoundSession s("sound-drive");
   scrap::test::SeedEngineOnTheCar(s.data);
   auto r = s.Run("wait 0.5\ndump\nstart\nwait 2\ndump\nblowup\nwait 1\ndump\nquit\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -53,7 +53,7 @@ TEST(SoundSessionTest, ADriveIsHeardInTheDumps) {
 }
 
 TEST(SoundSessionTest, APauseMidDriveHoldsTheCarUntilResumed) {
-  Session s("sound-pause");
+  SoundSession s("sound-pause");
   scrap::test::SeedEngineOnTheCar(s.data);
   auto r = s.Run(
       "wait 0.5\nstart\nwait 2\ntap Game/PauseUI/PauseButton\nwait 0.5\ndump\nwait 1\ndump\n"
@@ -71,7 +71,7 @@ TEST(SoundSessionTest, APauseMidDriveHoldsTheCarUntilResumed) {
 }
 
 TEST(SoundSessionTest, ASoundSettingTurnedOffStaysOffAfterARestart) {
-  Session s("sound-setting");
+  SoundSession s("sound-setting");
   auto first = s.Run(
       "wait 0.5\ntap Game/PauseUI/SettingsButton\nwait 0.2\n"
       "tap Game/PauseUI/SettingsPanel/Box/Effects/Toggle\nwait 0.2\ndump\nquit\n");
@@ -89,7 +89,7 @@ TEST(SoundSessionTest, ASoundSettingTurnedOffStaysOffAfterARestart) {
 }
 
 TEST(SoundSessionTest, GoingToTheBackgroundMidDrivePausesAndSaves) {
-  Session s("sound-background");
+  SoundSession s("sound-background");
   scrap::test::SeedEngineOnTheCar(s.data);
   const std::string db = s.data + "/settings.db";
   const std::string before = scrap::test::ReadSetting(db, "ModulesInserted");
@@ -128,7 +128,7 @@ std::vector<int16_t> ReadWav(const std::string& path, uint32_t& rate) {
 }
 
 TEST(SoundSessionTest, TheRecordingOfADriveIsNeitherSilentNorClipped) {
-  Session s("sound-record");
+  SoundSession s("sound-record");
   scrap::test::SeedEngineOnTheCar(s.data);
   const std::string wav = s.data + "/drive.wav";
   auto r = s.Run("wait 1\nstart\nwait 4\nblowup\nwait 1\nquit\n", "--record-audio '" + wav + "'");
@@ -160,7 +160,7 @@ TEST(SoundSessionTest, TheRecordingOfADriveIsNeitherSilentNorClipped) {
 }
 
 TEST(SoundSessionTest, ARecordingThatCannotBeWrittenEndsTheRunWithTheReason) {
-  Session s("sound-record-bad");
+  SoundSession s("sound-record-bad");
   auto r = s.Run("quit\n", "--record-audio '" + s.data + "/no/such/folder/a.wav'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("--record-audio"), std::string::npos) << r.err;

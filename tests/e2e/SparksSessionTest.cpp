@@ -18,10 +18,6 @@ using scrap::test::WriteSetting;
 
 namespace {
 
-std::vector<int32_t> Array(const std::string& db, const std::string& key) {
-  return scrap::StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
-}
-
 TEST(SparksSessionTest, ABodyOnTheRoadThrowsSparks) {
   const std::string data = scrap::test::MakeTempDir("sparks");
   const std::string db = data + "/settings.db";
@@ -30,8 +26,8 @@ TEST(SparksSessionTest, ABodyOnTheRoadThrowsSparks) {
                 .exitCode,
             0);
   // The first-run wheels go from their side slots back into the inventory.
-  std::vector<int32_t> sides = Array(db, "SideModulesInserted");
-  std::vector<int32_t> inventory = Array(db, "InventoryItems");
+  std::vector<int32_t> sides = scrap::test::ReadIntArray(db, "SideModulesInserted");
+  std::vector<int32_t> inventory = scrap::test::ReadIntArray(db, "InventoryItems");
   for (int32_t& id : sides) {
     if (id == 0) continue;
     ASSERT_LT(static_cast<size_t>(id), inventory.size());

@@ -10,6 +10,7 @@
 
 #include "RunExe.h"
 #include "SavedSettings.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using scrap::test::MakeTempDir;
@@ -17,7 +18,6 @@ using scrap::test::RunScrapline;
 
 namespace {
 
-constexpr int kWheel = 2, kEngine = 3, kEngine2 = 8;
 constexpr int kEngineSlot = 33;  // above the body block on slot 23
 
 nlohmann::json ModuleOn(const nlohmann::json& dump, int slot) {

@@ -12,6 +12,7 @@
 #include "RunExe.h"
 #include "SavedSettings.h"
 #include "game/core/StoredPrefs.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using scrap::test::JsonLines;
@@ -21,13 +22,9 @@ using scrap::test::WriteSetting;
 
 namespace {
 
-constexpr int kWheel = 2, kEngine = 3, kHover = 11, kShield = 38, kBooster = 41;
 // Free slots of the first-run car: behind its rear block, on top of its front block.
 constexpr int kRearSlot = 11, kTopFrontSlot = 36;
 
-std::vector<int32_t> Array(const std::string& db, const std::string& key) {
-  return scrap::StoredPrefs::DecodeIntArray(key, ReadSetting(db, key));
-}
 void Store(const std::string& db, const std::string& key, const std::vector<int32_t>& v) {
   WriteSetting(db, key, scrap::StoredPrefs::EncodeIntArray(v));
 }
@@ -42,9 +39,9 @@ std::string SeededFolder(const std::string& tag, bool hover,
   EXPECT_EQ(RunScrapline("--headless --script '" + data + "/first.txt' --data-dir '" + data + "'")
                 .exitCode,
             0);
-  std::vector<int32_t> modules = Array(db, "ModulesInserted");
-  std::vector<int32_t> inventory = Array(db, "InventoryItems");
-  std::vector<int32_t> sides = Array(db, "SideModulesInserted");
+  std::vector<int32_t> modules = scrap::test::ReadIntArray(db, "ModulesInserted");
+  std::vector<int32_t> inventory = scrap::test::ReadIntArray(db, "InventoryItems");
+  std::vector<int32_t> sides = scrap::test::ReadIntArray(db, "SideModulesInserted");
   EXPECT_GT(modules.size(), 33u);
   EXPECT_GT(inventory.size(), static_cast<size_t>(kEngine));
   if (modules.size() <= 33u || inventory.size() <= static_cast<size_t>(kEngine)) return data;

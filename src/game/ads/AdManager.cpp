@@ -34,16 +34,8 @@ const Vector3 AdManager::kCrateOffset{1.67f, -2.39f, 0.12f};
 namespace {
 constexpr float kUpgradeStep = 0.1f;  // before the first upgrade and after each
 
-RewardManager* FinishWindow() {
-  return MainManager::Find(&MainManager::rewardManager);
-}
-
 int LevelContinuous() {
   return Settings::GetInt(AnalyticsManager::kLevelKey, 0);
-}
-
-void SetActive(Component* c, bool active) {
-  if (c) c->gameObject()->SetActive(active);
 }
 
 bool Tappable(const CanvasGroup* group) {
@@ -204,7 +196,7 @@ void AdManager::ShowRewarded(AdRewardType rewardType, int money) {
   moneyRewardPending = money;
   Await(kMoney, &AdManager::RewardedSuccessMoney);
   Request(rewardType);
-  if (RewardManager* window = FinishWindow()) window->SwitchToContinue();
+  if (RewardManager* window = MainManager::FinishWindow()) window->SwitchToContinue();
 }
 
 void AdManager::ShowRewarded(AdRewardType rewardType, const InventoryItemSO* itemSO, bool lobby) {
@@ -234,7 +226,7 @@ void AdManager::RewardedSuccessUpgrade() {
     return;
   }
   // From the finish window: the upgrade lands when the player leaves it.
-  if (RewardManager* window = FinishWindow()) window->SwitchToContinue();
+  if (RewardManager* window = MainManager::FinishWindow()) window->SwitchToContinue();
   if (!upgradeOnContinue_)
     EventManager::OnContinue += GameAction::Bind(this, &AdManager::DoUpgrade);
   upgradeOnContinue_ = true;
@@ -264,7 +256,7 @@ void AdManager::RewardedSuccessMoney() {
   if (moneyRewardPending == 0) return;
   const int extra = moneyRewardPending;
   moneyRewardPending = 0;
-  RewardManager* window = FinishWindow();
+  RewardManager* window = MainManager::FinishWindow();
   MoneyManager* money = MainManager::Find(&MainManager::moneyManager);
   if (window) window->MultiplyRewardMoney(SaturatingAdd(extra, window->currentMoneyReward));
   if (!money) return;
@@ -293,7 +285,7 @@ void AdManager::RewardedSuccessItem() {
     } else if (item) {
       Log::Warning("Rewarded item " + item->name + " has no next level in the item table");
     }
-  } else if (RewardManager* window = FinishWindow()) {
+  } else if (RewardManager* window = MainManager::FinishWindow()) {
     window->ItemADProceed(true);
   }
   _interstitialSkip = true;
@@ -311,7 +303,7 @@ void AdManager::RewardedCrateSuccessMoney() {
 
 void AdManager::RewardedCancelItem() {
   Release(kItem);
-  SetActive(_itemAD.Get(), false);
+  SetActiveObject(_itemAD.Get(), false);
 }
 
 // --- interstitials ---
@@ -449,7 +441,7 @@ Sequence AdManager::DropChest() {
 }
 
 void AdManager::HideRewardedLobby() {
-  SetActive(_lobbyUpgradeAD.Get(), false);
+  SetActiveObject(_lobbyUpgradeAD.Get(), false);
 }
 
 void AdManager::DisableADs() {
@@ -458,8 +450,8 @@ void AdManager::DisableADs() {
 }
 
 void AdManager::HideFinishAD() {
-  SetActive(_levelEndUpgradeAD.Get(), false);
-  SetActive(_moneyAD.Get(), false);
+  SetActiveObject(_levelEndUpgradeAD.Get(), false);
+  SetActiveObject(_moneyAD.Get(), false);
 }
 
 // --- the state dump ---

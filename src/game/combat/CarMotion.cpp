@@ -6,24 +6,21 @@
 namespace scrap {
 
 namespace {
-CarController* Car() {
-  return MainManager::Find(&MainManager::carController);
-}
 }  // namespace
 
 Vector3 CarMotion::Velocity() {
-  CarController* car = Car();
+  CarController* car = MainManager::Car();
   Rigidbody* body = car ? car->mainRB.Get() : nullptr;
   return body ? body->Velocity() : Vector3(0);
 }
 
 Vector3 CarMotion::Forward() {
-  CarController* car = Car();
+  CarController* car = MainManager::Car();
   return car ? car->transform()->Forward() : math::Forward;
 }
 
 float CarMotion::MaxSpeed() {
-  CarController* car = Car();
+  CarController* car = MainManager::Car();
   return car ? car->GetMaxSpeed() : 10.0f;
 }
 

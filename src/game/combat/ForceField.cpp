@@ -21,7 +21,6 @@ constexpr const char* kFresnel = "_Fresnel_Power";
 constexpr const char* kEdge = "_EdgeSpread";
 constexpr float kFxBack = 0.75f;  // impact particles start a little inside the bubble
 constexpr float kFxUp = 0.65f;
-constexpr float kTinyDistance = 0.00001f;
 }  // namespace
 
 void ForceField::Load(ContentReader& r) {
@@ -149,13 +148,11 @@ void ForceField::PlayImpactEffect(const Vector3& contactPos) {
   if (!hitSound.empty()) Audio::Play(hitSound, 0.6f);
   MeshRenderer* r = rndr.Get();
   const Vector3 centre = r ? r->transform()->Position() : transform()->Position();
-  const Vector3 offset = contactPos - centre;
-  const float length = glm::length(offset);
-  const Vector3 u = length > kTinyDistance ? offset / length : Vector3(0);
+  const Vector3 u = math::SafeNormalize(contactPos - centre);
   if (ParticleSystem* fx = impactFX.Get()) {
     Transform* t = fx->transform();
     t->SetPosition(contactPos - u * kFxBack + math::Up * kFxUp);
-    if (length > kTinyDistance) t->SetRotation(math::LookRotation(centre - contactPos));
+    if (u != Vector3(0)) t->SetRotation(math::LookRotation(centre - contactPos));
     fx->Emit(kImpactParticles);
   }
   lastFresnelPower = baseFresnelPower - impactGlowStrength;

@@ -15,7 +15,6 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(ObjectThrower);
 
 namespace {
-constexpr float kTinyDistance = 0.00001f;
 constexpr std::string_view kThrowEvent = "Throw";
 }  // namespace
 
@@ -68,9 +67,7 @@ void ObjectThrower::Throw() {
   if (!copy) return;
   if (auto* barrel = copy->GetComponent<ExplosiveBarrel>()) barrel->fromPool = true;
   const Vector3 target = CalculatePredictedVector();
-  const Vector3 offset = target - held->Position();
-  const float length = glm::length(offset);
-  const Vector3 u = length > kTinyDistance ? offset / length : Vector3(0);
+  const Vector3 u = math::SafeNormalize(target - held->Position());
   if (auto* rb = copy->GetComponent<Rigidbody>()) {
     rb->SetIsKinematic(false);
     rb->SetUseGravity(false);
@@ -100,9 +97,7 @@ Vector3 ObjectThrower::CalculatePredictedVector() const {
 Vector3 ObjectThrower::PredictAim(const Vector3& held, const Vector3& bodyPos,
                                   const Vector3& target, const Vector3& velocity, float speed,
                                   float dt) {
-  const Vector3 toTarget = target - bodyPos;
-  const float length = glm::length(toTarget);
-  const Vector3 u0 = length > kTinyDistance ? toTarget / length : Vector3(0);
+  const Vector3 u0 = math::SafeNormalize(target - bodyPos);
   float best = std::numeric_limits<float>::infinity();
   int k = 1;
   // The gap shrinks while the throw closes in and grows after; the first step that is no

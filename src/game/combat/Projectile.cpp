@@ -28,11 +28,6 @@ constexpr float kLaunchForward = 3.0f;
 constexpr float kLaunchUp = 6.0f;
 constexpr float kLaunchSide = 3.0f;
 
-Vector3 Direction(const Vector3& v) {
-  const float len = glm::length(v);
-  return len <= kDirectionEpsilon ? Vector3(0) : v / len;
-}
-
 IDestructible* DestructibleOn(GameObject* go) {
   for (const auto& c : go->Components()) {
     if (auto* d = dynamic_cast<IDestructible*>(c.get())) return d;
@@ -297,8 +292,8 @@ bool Projectile::Steer(const Vector3& startVelocity, float t) {
     Explode(nullptr);
     return false;
   }
-  const Vector3 ns = Direction(startVelocity);
-  const Vector3 nt = Direction(target->Position() - body->Position());
+  const Vector3 ns = math::SafeNormalize(startVelocity);
+  const Vector3 nt = math::SafeNormalize(target->Position() - body->Position());
   body->SetVelocity(missileSpeedMult * CarMotion::MaxSpeed() *
                     (ns + (2.0f * nt - ns) * math::Clamp01(t)));
   return true;

@@ -18,6 +18,9 @@ class PitStop;
 /// MainManager's levelManager at creation.
 class LevelManager : public Component {
  public:
+  /// Every level has three stages; the third ends the level.
+  static constexpr int kLastStage = 3;
+
   int currentLevel = 0;
   int currentStage = 0;
   /// Level objects by level number; entry 0 is empty.

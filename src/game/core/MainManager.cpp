@@ -2,12 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/AdManager.h"
+#include "game/car/CarBuilder.h"
+#include "game/car/CarController.h"
 #include "game/core/SaveManager.h"
+#include "game/garage/InventoryManager.h"
 #include "game/garage/SlotManager.h"
+#include "game/track/ProceduralManager.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/ui/RewardManager.h"
+#include "game/ui/UIManager.h"
 
 namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(MainManager);
+
+InventoryManager* MainManager::Inventory() { return Find(&MainManager::inventoryManager); }
+SlotManager* MainManager::Slots() { return Find(&MainManager::slotManager); }
+CarController* MainManager::Car() { return Find(&MainManager::carController); }
+CarBuilder* MainManager::Builder() { return Find(&MainManager::carBuilder); }
+TutorialManager* MainManager::Tutorial() { return Find(&MainManager::tutorialManager); }
+AdManager* MainManager::Ads() { return Find(&MainManager::adManager); }
+RewardManager* MainManager::FinishWindow() { return Find(&MainManager::rewardManager); }
+ProceduralManager* MainManager::Procedural() { return Find(&MainManager::proceduralManager); }
+UIManager* MainManager::Screens() { return Find(&MainManager::uiManager); }
 
 namespace {
 constexpr int kTargetFrameRate = 60;

@@ -39,6 +39,16 @@ class MainManager : public Component {
     MainManager* main = Instance();
     return main ? (main->*field).Get() : nullptr;
   }
+  /// Shorthands for Find on the fields most code reaches.
+  static InventoryManager* Inventory();
+  static SlotManager* Slots();
+  static CarController* Car();
+  static CarBuilder* Builder();
+  static TutorialManager* Tutorial();
+  static AdManager* Ads();
+  static RewardManager* FinishWindow();
+  static ProceduralManager* Procedural();
+  static UIManager* Screens();
 
   Ref<InventoryManager> inventoryManager;
   Ref<SlotManager> slotManager;  // set in the content file: the slot manager does not register

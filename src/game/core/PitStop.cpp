@@ -18,9 +18,6 @@ constexpr float kRampRate = 0.5f;  // the hold reaches full strength in 2 s
 constexpr float kBobHeight = 0.1f;
 constexpr float kFlagFadeTime = 1.0f;
 
-CarController* Car() {
-  return MainManager::Find(&MainManager::carController);
-}
 }  // namespace
 
 void PitStop::Load(ContentReader& r) {
@@ -49,7 +46,7 @@ void PitStop::OnTriggerEnter(Collider& other) {
   // step are dropped here. Only the car finishes a stage.
   Collider* own = finishCollider.Get();
   if (own && !own->Enabled()) return;
-  if (CarController* car = Car()) {
+  if (CarController* car = MainManager::Car()) {
     if (!other.transform()->IsChildOf(car->transform())) return;
   }
   EventManager::OnLevelEnd.Raise();
@@ -85,7 +82,7 @@ Sequence PitStop::Park(bool initial) {
   currentTorqueForce = 0.0f;
   if (initial) {
     co_await WaitForSeconds(kDockDelay);
-    if (CarController* car = Car()) car->Dock();
+    if (CarController* car = MainManager::Car()) car->Dock();
   }
   carParkMode = true;
   float t = 0.0f;
@@ -102,7 +99,7 @@ Sequence PitStop::Park(bool initial) {
 
 void PitStop::FixedUpdate() {
   if (!carParkMode) return;
-  CarController* car = Car();
+  CarController* car = MainManager::Car();
   Rigidbody* rb = car ? car->mainRB.Get() : nullptr;
   LevelManager* levels = MainManager::Find(&MainManager::levelManager);
   Transform* checkPoint = levels ? levels->checkPoint.Get() : nullptr;

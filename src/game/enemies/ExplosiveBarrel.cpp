@@ -20,7 +20,6 @@ SCRAP_REGISTER_COMPONENT(ExplosiveBarrel);
 namespace {
 constexpr float kFxLift = 0.5f;
 constexpr float kZombiePush = 10.0f;
-constexpr float kMinDistance = 0.00001f;
 constexpr float kReflectGravity = 0.5f;
 constexpr float kImpactLift = 0.5f;
 constexpr int kSpin = 40;
@@ -149,9 +148,7 @@ void ExplosiveBarrel::RadialDamage() {
     if (go->transform()->IsChildOf(transform())) continue;
     if (go->CompareTag(ZombieData::tag)) {
       if (Zombie* zombie = go->GetComponentInParent<Zombie>()) {
-        const Vector3 offset = c->transform()->Position() - from;
-        const float d = glm::length(offset);
-        const Vector3 dir = d > kMinDistance ? offset / d : Vector3(0);
+        const Vector3 dir = math::SafeNormalize(c->transform()->Position() - from);
         zombie->AdditionalHit(kBlastDamage, false, dir * kZombiePush);
       }
       continue;

@@ -22,7 +22,6 @@ constexpr float kOriginBack = 2.0f;
 // Chunks up to 2 units from the blast get the whole push, none from 3.5 on.
 constexpr float kFalloffStart = 3.5f;
 constexpr float kFalloffWidth = -1.5f;
-constexpr float kMinDistance = 0.00001f;
 constexpr float kSpreadMin = 0.5f;
 constexpr float kSpreadMax = 1.5f;
 }  // namespace
@@ -131,7 +130,7 @@ void Wall::Explode(const Vector3& additionalForce) {
     const Vector3 offset = rb->transform()->Position() - origin;
     const float d = glm::length(offset);
     const float falloff = std::clamp((d - kFalloffStart) / kFalloffWidth, 0.0f, 1.0f);
-    const Vector3 dir = d > kMinDistance ? offset / d : Vector3(0);
+    const Vector3 dir = math::SafeNormalize(offset);
     const float spread = Random::Range(kSpreadMin, kSpreadMax);
     rb->AddForceAtPosition(additionalForce + falloff * dir * spread, origin, ForceMode::Impulse);
   }

@@ -27,12 +27,6 @@ constexpr float kStepShare = 1.0f / 48.0f;
 
 using Args = std::vector<std::string>;
 
-bool ParseInt(const std::string& s, int& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
 bool IsUnder(const GameObject* hit, const GameObject* root) {
   for (const Transform* t = hit ? hit->transform() : nullptr; t; t = t->Parent()) {
     if (t == root->transform()) return true;
@@ -48,7 +42,7 @@ struct Point {
 
 Point SlotCell(SlotManager& slots, const std::string& number) {
   int n = -1;
-  Slot* slot = ParseInt(number, n) ? slots.GetSlotByNumber(n) : nullptr;
+  Slot* slot = ScriptHooks::ParseInt(number, n) ? slots.GetSlotByNumber(n) : nullptr;
   if (!slot) {
     return {Vector2(0.0f), "no slot " + number + " (slots are 0.." +
                                std::to_string(static_cast<int>(slots.slotList.size()) - 1) + ")"};
@@ -60,7 +54,7 @@ Point SlotCell(SlotManager& slots, const std::string& number) {
 // module or the side module or wheel, whichever takes the pointer at its own centre.
 Point SlotModule(SlotManager& slots, const std::string& number) {
   int n = -1;
-  Slot* slot = ParseInt(number, n) ? slots.GetSlotByNumber(n) : nullptr;
+  Slot* slot = ScriptHooks::ParseInt(number, n) ? slots.GetSlotByNumber(n) : nullptr;
   if (!slot) return SlotCell(slots, number);
   bool any = false;
   for (Module* m : {slot->moduleInserted.Get(), slot->sideModuleInserted.Get()}) {
@@ -76,7 +70,7 @@ Point SlotModule(SlotManager& slots, const std::string& number) {
 Point Entry(const std::string& id) {
   InventoryManager* inventory = MainManager::Find(&MainManager::inventoryManager);
   int n = 0;
-  if (!ParseInt(id, n)) return {Vector2(0.0f), "item id \"" + id + "\" is not a number"};
+  if (!ScriptHooks::ParseInt(id, n)) return {Vector2(0.0f), "item id \"" + id + "\" is not a number"};
   InventoryItem* entry = inventory ? inventory->GetItemWithID(n) : nullptr;
   if (!entry || !entry->gameObject()->ActiveInHierarchy()) {
     return {Vector2(0.0f), "the inventory has no entry of item " + id};

@@ -15,9 +15,6 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(InventoryItem);
 
 namespace {
-InventoryManager* Inventory() {
-  return MainManager::Find(&MainManager::inventoryManager);
-}
 }  // namespace
 
 void InventoryItem::Load(ContentReader& r) {
@@ -54,7 +51,7 @@ void InventoryItem::ChangeCount(int countToAdd) {
   }
   UpdateCountText(count_);
   if (count_ <= 0) {
-    if (InventoryManager* inventory = Inventory()) inventory->RemoveItem(itemID_);
+    if (InventoryManager* inventory = MainManager::Inventory()) inventory->RemoveItem(itemID_);
   }
 }
 
@@ -109,7 +106,7 @@ void InventoryItem::OnBeginDrag(const PointerEventData& e) {
   if (!module) {
     Log::Warning("Template " + prefab->Path() + " has no Module; the item goes back");
     if (go) scene.Destroy(go);
-    if (InventoryManager* inventory = Inventory()) inventory->AddItem(id, 1);
+    if (InventoryManager* inventory = MainManager::Inventory()) inventory->AddItem(id, 1);
     return;
   }
   if (EventSystem* events = EventSystem::Current()) {

@@ -13,11 +13,6 @@
 
 namespace scrap {
 
-namespace {
-// The missile launcher the missile lesson teaches.
-constexpr int kMissileItemId = 26;
-}  // namespace
-
 SCRAP_REGISTER_COMPONENT(InventoryManager);
 
 void InventoryManager::Load(ContentReader& r) {
@@ -100,7 +95,8 @@ InventoryItem* InventoryManager::CreateFromTemplate(int itemID, int count, bool 
   // A missile launcher won as a reward starts its lesson: the start button waits for it to be
   // installed. Without a tutorial to teach it (none, or all done) the button stays.
   TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager);
-  if (upgraded && itemID == kMissileItemId && tutorial && !tutorial->TutorialCompleted() &&
+  if (upgraded && tutorial && itemID == tutorial->LessonItem(TutorType::InstallMissile) &&
+      !tutorial->TutorialCompleted() &&
       !StoredPrefs::GetBool("MissileTutorCompleted")) {
     if (UIManager* ui = MainManager::Find(&MainManager::uiManager)) ui->HideStartButton();
     tutorial->StartTutorial(TutorType::InstallMissile);

@@ -10,17 +10,6 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(ItemSpawner);
 
-namespace {
-InventoryManager* Inventory() {
-  return MainManager::Find(&MainManager::inventoryManager);
-}
-bool ParseInt(const std::string& s, int& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-}  // namespace
-
 void ItemSpawner::Load(ContentReader& r) {
   r.Read("itemID", itemID);
   r.Read("count", count);
@@ -40,21 +29,21 @@ bool ItemSpawner::Spawn(InventoryManager& inventory, int id, int n, std::string&
 
 void ItemSpawner::AddItems() {
   std::string error;
-  if (InventoryManager* inv = Inventory(); inv && count > 0 && !Spawn(*inv, itemID, count, error)) {
+  if (InventoryManager* inv = MainManager::Inventory(); inv && count > 0 && !Spawn(*inv, itemID, count, error)) {
     Log::Warning(error);
   }
 }
 
 void ItemSpawner::RemoveItems() {
   std::string error;
-  if (InventoryManager* inv = Inventory();
+  if (InventoryManager* inv = MainManager::Inventory();
       inv && count > 0 && !Spawn(*inv, itemID, -count, error)) {
     Log::Warning(error);
   }
 }
 
 void ItemSpawner::ClearInventory() {
-  if (InventoryManager* inv = Inventory()) inv->ClearInventory();
+  if (InventoryManager* inv = MainManager::Inventory()) inv->ClearInventory();
 }
 
 void ItemSpawner::AddMoney() {
@@ -76,7 +65,7 @@ int ItemSpawner::AddScriptCommand(InventoryManager* inventory) {
           return 1;
         }
         int id = 0, n = 0;
-        if (args.size() != 2 || !ParseInt(args[0], id) || !ParseInt(args[1], n)) {
+        if (args.size() != 2 || !ScriptHooks::ParseInt(args[0], id) || !ScriptHooks::ParseInt(args[1], n)) {
           error = "usage: item ID COUNT, or item clear";
           return -1;
         }
@@ -89,7 +78,7 @@ int ItemSpawner::AddItemCommand(InventoryManager* inventory) {
   return ScriptHooks::AddCommand(
       "add-item", [ref](const std::vector<std::string>& args, std::string& error) -> int {
         int id = 0, n = 0;
-        if (args.size() != 2 || !ParseInt(args[0], id) || !ParseInt(args[1], n) || n < 1) {
+        if (args.size() != 2 || !ScriptHooks::ParseInt(args[0], id) || !ScriptHooks::ParseInt(args[1], n) || n < 1) {
           error = "usage: add-item ID COUNT (COUNT 1 or more; item ID -N takes)";
           return -1;
         }

@@ -54,14 +54,8 @@ void Module::LoadModule(Slot* slot, int id) {
 }
 
 namespace {
-SlotManager* Slots() {
-  return MainManager::Find(&MainManager::slotManager);
-}
-InventoryManager* Inventory() {
-  return MainManager::Find(&MainManager::inventoryManager);
-}
 ModuleSorter* Sorter() {
-  SlotManager* slots = Slots();
+  SlotManager* slots = MainManager::Slots();
   return slots ? slots->moduleSorter.Get() : nullptr;
 }
 }  // namespace
@@ -73,18 +67,18 @@ void Module::RemoveFromCar() {
 
 void Module::ReturnToInventory() {
   RemoveFromCar();
-  if (InventoryManager* inventory = Inventory()) inventory->AddItem(itemID_, 1);
+  if (InventoryManager* inventory = MainManager::Inventory()) inventory->AddItem(itemID_, 1);
   gameObject()->GetScene()->Destroy(gameObject());
 }
 
 void Module::OnPointerDown(const PointerEventData&) {
   if (returning_) return;  // on its way back: no longer the player's to move
-  if (SlotManager* slots = Slots()) slots->ModulesSelectableOff();
+  if (SlotManager* slots = MainManager::Slots()) slots->ModulesSelectableOff();
 }
 
 void Module::OnPointerUp(const PointerEventData&) {
   if (returning_) return;  // on its way back: no longer the player's to move
-  if (SlotManager* slots = Slots()) {
+  if (SlotManager* slots = MainManager::Slots()) {
     slots->ModulesSelectableOn(nullptr);
     slots->StopHighlight();
   }
@@ -92,7 +86,7 @@ void Module::OnPointerUp(const PointerEventData&) {
 
 void Module::OnBeginDrag(const PointerEventData&) {
   if (returning_) return;  // on its way back: no longer the player's to move
-  SlotManager* slots = Slots();
+  SlotManager* slots = MainManager::Slots();
   if (!IsCore()) UpgradeUtilities::UpgradabilityCheck(*this);
   if (ModuleSorter* sorter = Sorter()) sorter->ShowInFront(this);
   ColorRevert();
@@ -108,7 +102,7 @@ void Module::OnBeginDrag(const PointerEventData&) {
   }
   // Held in the hand the module is in neither saved array: the saved inventory counts it until
   // it lands on a slot, is upgraded, or has flown back into its entry.
-  if (InventoryManager* inventory = Inventory(); inventory && !IsCore()) {
+  if (InventoryManager* inventory = MainManager::Inventory(); inventory && !IsCore()) {
     inventory->KeepCounted(this, itemID_);
   }
   if (slots) slots->HighlightCompatible(this);
@@ -116,7 +110,7 @@ void Module::OnBeginDrag(const PointerEventData&) {
 
 void Module::OnDrag(const PointerEventData& e) {
   if (returning_) return;  // on its way back: no longer the player's to move
-  SlotManager* slots = Slots();
+  SlotManager* slots = MainManager::Slots();
   GameObject* hit = EventSystem::ObjectUnderPointer(e.position);
   const bool onSlot = hit && slots && hit->Tag() == slots->slotTag;
   if (targetSlot && targetSlot.Get() != hit) {
@@ -155,11 +149,11 @@ bool OverUpgradeZone(const Module& module, const Vector2& position) {
 
 void Module::OnEndDrag(const PointerEventData& e) {
   if (returning_) return;  // on its way back: no longer the player's to move
-  SlotManager* slots = Slots();
+  SlotManager* slots = MainManager::Slots();
   ModuleSorter* sorter = Sorter();
   Slot* target = targetSlot ? targetSlot->GetComponent<Slot>() : nullptr;
   // Checked again at the drop: the grid may have changed since the pointer entered the cell.
-  InventoryManager* inventory = Inventory();
+  InventoryManager* inventory = MainManager::Inventory();
   if (target && snapToSlot && slots && slots->CheckPlaceability(target, this, size)) {
     if (inventory) inventory->StopCounting(this);
     SlotUtilities::SlotInsert(target, this, false, false);
@@ -190,7 +184,7 @@ void Module::OnEndDrag(const PointerEventData& e) {
 }
 
 Sequence Module::ReturnSequence() {
-  InventoryManager* inventory = Inventory();
+  InventoryManager* inventory = MainManager::Inventory();
   Ref<Transform> target = inventory ? inventory->GetReturnTransform(itemID_) : nullptr;
   co_await EndOfFrame();
   Vector3 end = target ? target->Position() : transform()->Position();
@@ -202,7 +196,7 @@ Sequence Module::ReturnSequence() {
     if (Transform* t = target.Get(); t && t->gameObject()->Tag() == "Dummy") {
       gameObject()->GetScene()->Destroy(t->gameObject());
     }
-    if (InventoryManager* inv = Inventory()) {
+    if (InventoryManager* inv = MainManager::Inventory()) {
       inv->StopCounting(this);
       inv->AddItem(itemID_, 1);
     }
@@ -212,7 +206,7 @@ Sequence Module::ReturnSequence() {
 
 void Module::OnDestroy() {
   // Gone without landing anywhere (the scene closes, a flight cut short): counted no more.
-  if (InventoryManager* inventory = Inventory()) inventory->StopCounting(this);
+  if (InventoryManager* inventory = MainManager::Inventory()) inventory->StopCounting(this);
 }
 
 void Module::Discard() {

@@ -14,17 +14,6 @@
 namespace scrap {
 
 namespace {
-SlotManager* Manager() {
-  return MainManager::Find(&MainManager::slotManager);
-}
-
-CarBuilder* Builder() {
-  return MainManager::Find(&MainManager::carBuilder);
-}
-
-// The missile launcher the missile lesson teaches.
-constexpr int kMissileItemId = 26;
-
 // An insertion ends the lesson it teaches: any module at level 1 (the engine), any at level 2,
 // stage 1 (the bumper), else the missile launcher on its side mount.
 void EndLessonOfInsertion(const Module& module) {
@@ -35,14 +24,14 @@ void EndLessonOfInsertion(const Module& module) {
     tutorial->StopTutorial(TutorType::InstallEngine);
   } else if (levels->currentLevel == 2 && levels->currentStage == 1) {
     tutorial->StopTutorial(TutorType::InstallBumper);
-  } else if (module.mountType == MountType::Side && module.itemID() == kMissileItemId) {
+  } else if (module.mountType == MountType::Side && module.itemID() == tutorial->LessonItem(TutorType::InstallMissile)) {
     tutorial->StopTutorial(TutorType::InstallMissile);
   }
 }
 }  // namespace
 
 void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool postUpgrade) {
-  SlotManager* manager = Manager();
+  SlotManager* manager = MainManager::Slots();
   if (!slot || !module || !manager) return;
   if (const int cell = manager->CellOf(slot); cell >= 0) {
     GridModel model = manager->Model();
@@ -59,7 +48,7 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool po
     slot->moduleInserted = module;
   }
   // The module's object on the car (moved there when it already exists).
-  if (CarBuilder* builder = Builder())
+  if (CarBuilder* builder = MainManager::Builder())
     module->objectInScene = builder->PlaceModule(module, slot, initial);
   if (postUpgrade) {
     UpgradeManager* panel = UpgradeUtilities::Manager();
@@ -72,7 +61,7 @@ void SlotUtilities::SlotInsert(Slot* slot, Module* module, bool initial, bool po
 }
 
 void SlotUtilities::SlotEject(Slot* slot, Module* module) {
-  SlotManager* manager = Manager();
+  SlotManager* manager = MainManager::Slots();
   if (!slot || !module || !manager) return;
   if (module->mountType == MountType::None) {
     manager->ConnectivityTest();

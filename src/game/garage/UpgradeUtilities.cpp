@@ -14,10 +14,6 @@
 namespace scrap {
 
 namespace {
-InventoryManager* Inventory() {
-  return MainManager::Find(&MainManager::inventoryManager);
-}
-
 // The definition of an item id and of its next level; next is null at the top level.
 struct Step {
   const InventoryItemSO* item = nullptr;
@@ -26,7 +22,7 @@ struct Step {
 };
 Step StepOf(int itemID) {
   Step s;
-  const InventoryManager* inventory = Inventory();
+  const InventoryManager* inventory = MainManager::Inventory();
   if (!inventory) return s;
   s.item = inventory->itemsSO.Get(itemID);
   if (!s.item || s.item->nextLevelItem.empty()) return s;
@@ -80,7 +76,7 @@ bool UpgradeUtilities::Upgrade(Module& module, ChangeCondition upgradeCondition)
                      slots->PostUpgradeInsert(*prefab, slot, step.nextId);
   if (!built) {
     // Not on the car (or nowhere to build it): the next level goes to the inventory.
-    if (InventoryManager* inventory = Inventory()) inventory->AddItem(step.next, 1, true);
+    if (InventoryManager* inventory = MainManager::Inventory()) inventory->AddItem(step.next, 1, true);
   }
   module.Discard();
   if (UpgradeManager* panel = Manager()) panel->PlayFX();

@@ -17,7 +17,6 @@ namespace {
 constexpr float kFirstSplineDelay = 3.0f;
 constexpr float kNextSplineDelay = 0.3f;
 constexpr int kRepeatsPerPoint = 5;
-constexpr int kLastStage = 3;
 }  // namespace
 
 void ProceduralLevel::Load(ContentReader& r) {
@@ -44,7 +43,7 @@ SplineComputer* ProceduralLevel::PreviousSpline(int stageNumber, bool initial) c
   }
   if (stageNumber > 0) return splines[static_cast<size_t>(stageNumber - 1)].Get();
   if (!levels || levels->levelList.size() < 2) return nullptr;
-  return stageSpline(levels->levelList[levels->levelList.size() - 2].Get(), kLastStage);
+  return stageSpline(levels->levelList[levels->levelList.size() - 2].Get(), LevelManager::kLastStage);
 }
 
 std::vector<SplinePoint> ProceduralLevel::GetNewPoints(int stageNumber, bool initial) {

@@ -321,6 +321,11 @@ Sequence TutorialManager::PointSequence(TutorType step) {
   LoopHand(CenterOf(tile->transform()), CenterOf(slot));
 }
 
+int TutorialManager::LessonItem(TutorType step) const {
+  const TutorialLesson* lesson = LessonOf(step);
+  return lesson ? lesson->itemId : -1;
+}
+
 const TutorialLesson* TutorialManager::LessonOf(TutorType step) const {
   for (const TutorialLesson& lesson : lessons) {
     if (lesson.step == step) return &lesson;

@@ -58,6 +58,8 @@ class TutorialManager : public Component {
   virtual bool TutorialCompleted() const;
   /// The step on screen; All while none is.
   TutorType ActiveStep() const { return active_ ? step_ : TutorType::All; }
+  /// The item an install lesson teaches, or -1 when there is no such lesson.
+  int LessonItem(TutorType step) const;
 
   /// Starts the upgrade step's hand, looping from the bumper's tile to the upgrade button.
   void UpgradeEquip();

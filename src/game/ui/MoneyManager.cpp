@@ -21,11 +21,11 @@ constexpr int kCountUpFrom = 6;  // smaller changes (and every debit) jump strai
 constexpr float kCountUpTime = 0.3f;
 constexpr float kTickSeconds = 0.06f;
 constexpr float kPunchStrength = 0.2f;
-constexpr float kPunchTime = 0.3f;
-constexpr int kPunchVibrations = 5;
-constexpr float kPunchElasticity = 0.0f;
+constexpr float kMoneyPunchTime = 0.3f;
+constexpr int kMoneyPunchVibrations = 5;
+constexpr float kMoneyPunchElasticity = 0.0f;
 constexpr float kSlideDistance = -250.0f;
-constexpr float kSlideTime = 0.3f;
+constexpr float kMoneySlideTime = 0.3f;
 }  // namespace
 
 void MoneyManager::Load(ContentReader& r) {
@@ -130,8 +130,8 @@ void MoneyManager::Punch() {
   if (!counter) return;
   Ref<GameObject> keep(counter);
   Ref<MoneyManager> self(this);
-  Tweens::PunchScale(counter->transform(), Vector3(kPunchStrength), kPunchTime, kPunchVibrations,
-                     kPunchElasticity)
+  Tweens::PunchScale(counter->transform(), Vector3(kPunchStrength), kMoneyPunchTime, kMoneyPunchVibrations,
+                     kMoneyPunchElasticity)
       .OnComplete([self, keep] {
         if (self && keep) keep->transform()->SetLocalScale(self->baseMoneyGOScale);
       });
@@ -168,7 +168,7 @@ void MoneyManager::ShowMoney() {
   GameObject* counter = moneyGO.Get();
   if (!counter) return;
   Transform* t = counter->transform();
-  Tweens::LocalMoveX(t, t->LocalPosition().x + kSlideDistance, kSlideTime).SetEase(Ease::OutSine);
+  Tweens::LocalMoveX(t, t->LocalPosition().x + kSlideDistance, kMoneySlideTime).SetEase(Ease::OutSine);
 }
 
 }  // namespace scrap

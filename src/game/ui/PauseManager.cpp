@@ -17,7 +17,7 @@ bool OnPlayScreen() {
   return ui && ui->Screen() == ScreenState::Play;
 }
 
-const bool kActions = [] {
+const bool kPauseActions = [] {
   UiActions::Register("PauseManager.Pause", [] {
     if (PauseManager* p = PauseManager::Instance()) p->Pause();
   });
@@ -40,7 +40,7 @@ void PauseManager::Load(ContentReader& r) {
 }
 
 void PauseManager::Awake() {
-  (void)kActions;
+  (void)kPauseActions;
   gameObject()->GetScene()->SetSingleton(this);
   dumpId_ = ScriptHooks::AddDump(
       "paused", [self = Ref<PauseManager>(this)] { return self && self->IsPaused(); });

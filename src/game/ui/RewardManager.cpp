@@ -37,35 +37,17 @@ constexpr float kGivenCardTime = 0.5f;
 constexpr float kCardFadeOut = 0.3f;
 constexpr float kPopScale = 1.5f;
 constexpr float kCardStartX = 540.0f;
-constexpr float kPulseScale = 1.2f;
-constexpr float kPulseTime = 2.0f;
+constexpr float kChoicePulseScale = 1.2f;
+constexpr float kChoicePulseTime = 2.0f;
 constexpr float kCloseFade = 0.3f;
-constexpr int kMissileItemId = 26;  // the item the missile tutorial step teaches
 constexpr int kInterstitialAfterLevels = 3;
-constexpr int kLastStage = 3;
 constexpr int kChooseTutorialLevel = 3;
 constexpr int kChooseTutorialStage = 3;
 constexpr int kBumperTutorialLevel = 2;
 
-TutorialManager* Tutorial() {
-  return MainManager::Find(&MainManager::tutorialManager);
-}
-
-AdManager* Ads() {
-  return MainManager::Find(&MainManager::adManager);
-}
-
-InventoryManager* Inventory() {
-  return MainManager::Find(&MainManager::inventoryManager);
-}
-
-ProceduralManager* Procedural() {
-  return MainManager::Find(&MainManager::proceduralManager);
-}
-
 // A definition of the item table by asset name; null (and logged) when the table lacks it.
 const InventoryItemSO* ItemNamed(const std::string& assetName) {
-  InventoryManager* inventory = Inventory();
+  InventoryManager* inventory = MainManager::Inventory();
   if (!inventory || assetName.empty()) return nullptr;
   const InventoryItemSO* item = inventory->GetItemSO(inventory->itemsSO.IdOfName(assetName));
   if (!item) Log::Warning("Reward item " + assetName + " is not in the item table; left out");
@@ -78,10 +60,6 @@ std::vector<const InventoryItemSO*> ItemsNamed(const std::vector<std::string>& n
     if (const InventoryItemSO* item = ItemNamed(n)) out.push_back(item);
   }
   return out;
-}
-
-void SetActive(Component* c, bool active) {
-  if (c) c->gameObject()->SetActive(active);
 }
 
 // Scale to 1.5 at once, then back to one over time.
@@ -153,7 +131,7 @@ void RewardManager::OnDestroy() {
 }
 
 int RewardManager::MoneyOf(const Reward& reward, int level, int stage) const {
-  const ProceduralManager* procedural = Procedural();
+  const ProceduralManager* procedural = MainManager::Procedural();
   const float curve = procedural ? procedural->moneyReward.Evaluate(static_cast<float>(level)) : 0;
   return RewardRules::Money(reward, curve, stage);
 }
@@ -195,14 +173,14 @@ void RewardManager::BankReward() {
   if (reward_.chooseRewards) {
     choice_ = BuildChoice(reward_);
     SavePendingChoice();
-  } else if (InventoryManager* inventory = Inventory()) {
+  } else if (InventoryManager* inventory = MainManager::Inventory()) {
     for (const InventoryItemSO* item : ItemsNamed(reward_.items)) inventory->AddItem(item, 1, true);
   }
 }
 
 void RewardManager::SavePendingChoice() const {
   std::vector<int32_t> pending;
-  const InventoryManager* inventory = Inventory();
+  const InventoryManager* inventory = MainManager::Inventory();
   if (inventory && !choice_.empty()) {
     pending.push_back(currentMoneyReward);
     for (const InventoryItemSO* item : choice_) pending.push_back(inventory->GetItemID(item));
@@ -213,7 +191,7 @@ void RewardManager::SavePendingChoice() const {
 Sequence RewardManager::ResumeSequence() {
   co_await WaitForSeconds(kFirstWait);
   const std::vector<int32_t> pending = StoredPrefs::GetIntArray(kPendingChoiceKey);
-  InventoryManager* inventory = Inventory();
+  InventoryManager* inventory = MainManager::Inventory();
   if (pending.size() < 2 || !inventory || state_ != FinishWindowState::Idle) co_return;
   std::vector<const InventoryItemSO*> choice;
   for (size_t i = 1; i < pending.size(); ++i) {
@@ -249,7 +227,7 @@ Sequence RewardManager::ShowSequence(Reward reward) {
   LevelManager* levels = levelManager.Get();
   const int finishedLevel = levels ? levels->currentLevel : 0;
   const int finishedStage = levels ? levels->currentStage : 0;
-  if (finishedStage == kLastStage || finishedLevel == 1) {
+  if (finishedStage == LevelManager::kLastStage || finishedLevel == 1) {
     EventManager::OnLevelChange.Raise();
   }
   CheckProgressMark();
@@ -259,7 +237,7 @@ Sequence RewardManager::ShowSequence(Reward reward) {
 
 Sequence RewardManager::WindowSteps(Reward reward) {
   // 2. From here on the level manager stands on the next stage.
-  SetActive(tint.Get(), true);
+  SetActiveObject(tint.Get(), true);
   Tweens::Fade(mainCanvasGroup.Get(), 1.0f, kFadeTime);
   co_await WaitForSeconds(kStepWait);
 
@@ -302,7 +280,7 @@ Sequence RewardManager::WindowSteps(Reward reward) {
   // 12. The end of the window: the controls. The money went into the balance when the stage
   // ended; the counter reveals it on Continue.
   if (reward.bonusMoneyAD || reward.bonusUpgradeAD) {
-    SetActive(noThanksText.Get(), true);
+    SetActiveObject(noThanksText.Get(), true);
   } else if (TextLabel* tap = tapToContinueText.Get()) {
     tap->gameObject()->SetActive(true);
     StartPulse(tap);
@@ -331,11 +309,11 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
   LevelManager* levels = levelManager.Get();
   const bool tutorialStage = levels && levels->currentLevel == kChooseTutorialLevel &&
                              levels->currentStage == kChooseTutorialStage;
-  TutorialManager* tutorial = tutorialStage ? Tutorial() : nullptr;
+  TutorialManager* tutorial = tutorialStage ? MainManager::Tutorial() : nullptr;
   if (tutorial) tutorial->StartTutorial(TutorType::ChooseReward);
   if (choice.empty()) EndWait(FinishWindowState::Choosing);  // nothing to pick: go on
   co_await WaitUntil([this] { return state_ != FinishWindowState::Choosing; });
-  tutorial = tutorialStage ? Tutorial() : nullptr;
+  tutorial = tutorialStage ? MainManager::Tutorial() : nullptr;
   if (tutorial) tutorial->StopTutorial(TutorType::ChooseReward);
 
   // 8. Offers, then the pick is applied.
@@ -371,7 +349,7 @@ Sequence RewardManager::ChoiceSteps(Reward reward) {
 }
 
 Sequence RewardManager::FixedItemSteps(Reward reward) {
-  InventoryManager* inventory = Inventory();
+  InventoryManager* inventory = MainManager::Inventory();
   // 9. The items given, already in the inventory since the stage ended.
   for (const InventoryItemSO* item : ItemsNamed(reward.items)) {
     GameObject* card = MakeCard(itemTemplate, rewardHolder.Get());
@@ -386,16 +364,16 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
     const InventoryItemSO* bonus = ItemNamed(adItems[static_cast<size_t>(handedOut)]);
     Settings::SetInt(kUnlockedItemKey, handedOut + 1);
     if (bonus) {
-      if (AdManager* ads = Ads()) ads->TryShowItemOffer(*bonus);
+      if (AdManager* ads = MainManager::Ads()) ads->TryShowItemOffer(*bonus);
       state_ = FinishWindowState::ItemOffer;
-      inventory = Inventory();
+      inventory = MainManager::Inventory();
       if (inventory) {
         inventory->AddItem(bonus, 1, false);
         inventory->SaveInventory();
       }
-      SetActive(noThanksADText.Get(), true);
+      SetActiveObject(noThanksADText.Get(), true);
       co_await WaitUntil([this] { return state_ != FinishWindowState::ItemOffer; });
-      inventory = Inventory();
+      inventory = MainManager::Inventory();
       if (adOfferSuccess && inventory) {
         if (const InventoryItemSO* next = ItemNamed(bonus->nextLevelItem)) {
           inventory->AddItem(next, 1, false);
@@ -412,7 +390,7 @@ Sequence RewardManager::FixedItemSteps(Reward reward) {
 }
 
 void RewardManager::Offers(const Reward& reward, bool upgradeAllowed) {
-  AdManager* ads = Ads();
+  AdManager* ads = MainManager::Ads();
   if (!ads) return;
   if (reward.bonusUpgradeAD && upgradeAllowed && ads->TryShowUpgradeOffer(false)) return;
   if (reward.bonusMoneyAD) ads->TryShowMoneyOffer(currentMoneyReward);
@@ -421,7 +399,7 @@ void RewardManager::Offers(const Reward& reward, bool upgradeAllowed) {
 std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& reward) const {
   if (!reward.remainingLockedItems) return ItemsNamed(reward.itemsForChoose);
   std::vector<const InventoryItemSO*> choice = GetLockedRewardsList();
-  const ProceduralManager* procedural = Procedural();
+  const ProceduralManager* procedural = MainManager::Procedural();
   if (!procedural) return choice;
   const std::vector<std::string> extras = RewardRules::LockedChoiceExtras(
       choice.size(), procedural->randomRewardItems, procedural->moneyRewardItem,
@@ -431,7 +409,7 @@ std::vector<const InventoryItemSO*> RewardManager::BuildChoice(const Reward& rew
 }
 
 std::vector<const InventoryItemSO*> RewardManager::GetLockedRewardsList() const {
-  const InventoryManager* inventory = Inventory();
+  const InventoryManager* inventory = MainManager::Inventory();
   if (!inventory) return {};
   return RewardRules::LockedRewards(inventory->itemsSO,
                                     [](const char* key) { return Settings::HasKey(key); });
@@ -472,7 +450,7 @@ void RewardManager::StartPulse(TextLabel* label) {
   Transform* t = label->transform();
   Tweens::Kill(t);
   t->SetLocalScale(Vector3(1.0f));
-  Tweens::Scale(t, kPulseScale, kPulseTime).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+  Tweens::Scale(t, kChoicePulseScale, kChoicePulseTime).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 }
 
 void RewardManager::Credit(int amount) {
@@ -492,7 +470,7 @@ void RewardManager::ApplyPick(int picked) {
     if (item.isMoney) {
       currentMoneyReward = SaturatingAdd(currentMoneyReward, item.moneyCount);
       Credit(item.moneyCount);
-    } else if (InventoryManager* inventory = Inventory()) {
+    } else if (InventoryManager* inventory = MainManager::Inventory()) {
       inventory->AddItem(&item, 1, true);
     }
     MarkUnlocked(item.itemName);
@@ -517,7 +495,7 @@ bool RewardManager::Closing() const {
 }
 
 void RewardManager::SwitchToContinue() {
-  SetActive(noThanksText.Get(), false);
+  SetActiveObject(noThanksText.Get(), false);
   if (TextLabel* tap = tapToContinueText.Get()) {
     tap->gameObject()->SetActive(true);
     StartPulse(tap);
@@ -526,15 +504,15 @@ void RewardManager::SwitchToContinue() {
 
 void RewardManager::ItemADProceed(bool adClicked) {
   EndWait(FinishWindowState::ItemOffer);
-  SetActive(noThanksADText.Get(), false);
+  SetActiveObject(noThanksADText.Get(), false);
   adOfferSuccess = adClicked;
 }
 
 void RewardManager::ContinueAD() {
   EndWait(FinishWindowState::ItemOffer);
   adOfferSuccess = false;
-  SetActive(noThanksADText.Get(), false);
-  if (AdManager* ads = Ads()) ads->RewardedCancelItem();
+  SetActiveObject(noThanksADText.Get(), false);
+  if (AdManager* ads = MainManager::Ads()) ads->RewardedCancelItem();
 }
 
 void RewardManager::Continue() {
@@ -552,23 +530,23 @@ Sequence RewardManager::ContinueSequence() {
     co_await WaitUntil([this] { return state_ == FinishWindowState::Ended; });
   state_ = FinishWindowState::Closing;
   // 1.
-  if (AdManager* ads = Ads()) ads->DisableADs();
+  if (AdManager* ads = MainManager::Ads()) ads->DisableADs();
   Tweens::Fade(mainCanvasGroup.Get(), 0.0f, kCloseFade);
   co_await WaitForSeconds(kCloseFade);
   // 2.
-  SetActive(tint.Get(), false);
-  if (AdManager* ads = Ads()) ads->HideFinishAD();
+  SetActiveObject(tint.Get(), false);
+  if (AdManager* ads = MainManager::Ads()) ads->HideFinishAD();
   // 3.
   LevelManager* levels = levelManager.Get();
-  TutorialManager* tutorial = Tutorial();
+  TutorialManager* tutorial = MainManager::Tutorial();
   if (tutorial && !tutorial->TutorialCompleted() && levels &&
       levels->currentLevel == kBumperTutorialLevel) {
     if (levels->currentStage == 1) tutorial->StartTutorial(TutorType::InstallBumper);
     if (levels->currentStage == 2) tutorial->StartTutorial(TutorType::UpgradeItem);
   }
-  InventoryManager* inventory = Inventory();
+  InventoryManager* inventory = MainManager::Inventory();
   if (tutorial && !StoredPrefs::GetBool("MissileTutorCompleted") && inventory &&
-      inventory->GetItemWithID(kMissileItemId)) {
+      inventory->GetItemWithID(tutorial->LessonItem(TutorType::InstallMissile))) {
     tutorial->StartTutorial(TutorType::InstallMissile);
   }
   // 4.
@@ -584,7 +562,7 @@ Sequence RewardManager::ContinueSequence() {
   resumed_ = false;
   // 5.
   if (Settings::GetInt("CurrentLevelContinuous", 0) > kInterstitialAfterLevels) {
-    if (AdManager* ads = Ads()) ads->TryShowInterstitial();
+    if (AdManager* ads = MainManager::Ads()) ads->TryShowInterstitial();
   }
   // 6.
   EventManager::OnContinue.Raise();
@@ -595,8 +573,8 @@ void RewardManager::CleanUp() {
     group->gameObject()->SetActive(false);
     group->alpha = 0.0f;
   }
-  SetActive(progressText.Get(), false);
-  SetActive(noThanksText.Get(), false);
+  SetActiveObject(progressText.Get(), false);
+  SetActiveObject(noThanksText.Get(), false);
   if (TextLabel* tap = tapToContinueText.Get()) {
     Tweens::Kill(tap->transform());
     tap->transform()->SetLocalScale(Vector3(1.0f));
@@ -634,11 +612,8 @@ void RewardManager::ShowMoney(int amount) {
 }
 
 namespace {
-UIManager* Screens() {
-  return MainManager::Find(&MainManager::uiManager);
-}
 ProgressBar* Bar() {
-  UIManager* ui = Screens();
+  UIManager* ui = MainManager::Screens();
   return ui ? ui->progressBar.Get() : nullptr;
 }
 }  // namespace
@@ -648,7 +623,7 @@ void RewardManager::CheckProgressMark() {
 }
 
 void RewardManager::RestoreGarageScreen() {
-  if (UIManager* ui = Screens()) ui->RestartLevelUI();
+  if (UIManager* ui = MainManager::Screens()) ui->RestartLevelUI();
 }
 
 void RewardManager::ShowProgressBar() {
@@ -657,7 +632,7 @@ void RewardManager::ShowProgressBar() {
 
 void RewardManager::SetShown(bool shown) {
   state_ = shown ? FinishWindowState::Dealing : FinishWindowState::Idle;
-  if (UIManager* ui = Screens()) ui->SetFinishShown(shown);
+  if (UIManager* ui = MainManager::Screens()) ui->SetFinishShown(shown);
 }
 
 GameObject* RewardManager::ContinueControl() const {

@@ -17,7 +17,7 @@ void Edit(void (*edit)(SoundSettings&)) {
   if (SettingsPanel* p = SettingsPanel::Instance()) p->Change(edit);
 }
 
-const bool kActions = [] {
+const bool kSettingsActions = [] {
   UiActions::Register("SettingsPanel.Show", [] {
     if (SettingsPanel* p = SettingsPanel::Instance()) p->Show();
   });
@@ -62,7 +62,7 @@ void SettingsPanel::Load(ContentReader& r) {
 }
 
 void SettingsPanel::Awake() {
-  (void)kActions;
+  (void)kSettingsActions;
   gameObject()->GetScene()->SetSingleton(this);
   settings_ = SoundSettings::Load();
   settings_.Apply();

@@ -27,14 +27,6 @@ constexpr float kDeathFadeTime = 0.5f;
 constexpr int kUpgradeOfferFrom = 4;  // "CurrentLevelContinuous" above 3
 constexpr int kInterstitialFrom = 8;  // above 7
 
-TutorialManager* Tutorial() {
-  return MainManager::Find(&MainManager::tutorialManager);
-}
-
-AdManager* Ads() {
-  return MainManager::Find(&MainManager::adManager);
-}
-
 void SetAlpha(CanvasGroup* group, float alpha) {
   if (group) group->alpha = alpha;
 }
@@ -201,7 +193,7 @@ Sequence UIManager::PrepareSequence() {
   const bool firstStage = level && level->currentLevel == 1 && level->currentStage == 1;
   // A new player's first garage teaches the engine instead of offering the start button. A
   // scene without a tutorial to teach it (none, or all done) shows the button as anywhere else.
-  if (TutorialManager* tutorial = Tutorial();
+  if (TutorialManager* tutorial = MainManager::Tutorial();
       firstStage && tutorial && !tutorial->TutorialCompleted()) {
     tutorial->StartTutorial(TutorType::InstallEngine);
     co_return;
@@ -212,13 +204,13 @@ Sequence UIManager::PrepareSequence() {
     bar->SetupLevelBar();
     bar->ShowBar();
   }
-  if (AdManager* ads = Ads(); ads && LevelContinuous() >= kUpgradeOfferFrom) {
+  if (AdManager* ads = MainManager::Ads(); ads && LevelContinuous() >= kUpgradeOfferFrom) {
     ads->TryShowUpgradeOffer(true);
   }
 }
 
 void UIManager::StartLevelUI() {
-  TutorialManager* tutorial = Tutorial();
+  TutorialManager* tutorial = MainManager::Tutorial();
   if (tutorial) tutorial->StopTutorial(TutorType::All);
   if (const MainManager* main = MainManager::Instance()) {
     if (const LevelManager* level = main->levelManager.Get();
@@ -233,7 +225,7 @@ void UIManager::StartLevelUI() {
   HideStartButton();
   HideUpgradeMenu();
   HideInfoPanel();
-  if (AdManager* ads = Ads(); ads && LevelContinuous() >= kInterstitialFrom) {
+  if (AdManager* ads = MainManager::Ads(); ads && LevelContinuous() >= kInterstitialFrom) {
     ads->TryShowInterstitial();
   }
   screen_ = ScreenState::Play;
@@ -309,9 +301,9 @@ void UIManager::RestartLevelUI() {
     // keep taking the garage's touches.
     ability->blocksRaycasts = false;
   }
-  if (const TutorialManager* tutorial = Tutorial(); tutorial && tutorial->TutorialActive()) return;
+  if (const TutorialManager* tutorial = MainManager::Tutorial(); tutorial && tutorial->TutorialActive()) return;
   ShowStartButton();
-  if (AdManager* ads = Ads(); ads && LevelContinuous() >= kUpgradeOfferFrom) {
+  if (AdManager* ads = MainManager::Ads(); ads && LevelContinuous() >= kUpgradeOfferFrom) {
     ads->TryShowUpgradeOffer(true);
   }
 }

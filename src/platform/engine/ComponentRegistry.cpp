@@ -6,12 +6,12 @@
 namespace scrap {
 
 namespace {
-struct Entry {
+struct RegistryEntry {
   std::string name;
   ComponentRegistry::Factory factory;
 };
-std::map<std::string, Entry, std::less<>>& ByName() {
-  static std::map<std::string, Entry, std::less<>> m;
+std::map<std::string, RegistryEntry, std::less<>>& ByName() {
+  static std::map<std::string, RegistryEntry, std::less<>> m;
   return m;
 }
 std::unordered_map<std::type_index, const std::string*>& ByType() {
@@ -21,7 +21,7 @@ std::unordered_map<std::type_index, const std::string*>& ByType() {
 }  // namespace
 
 bool ComponentRegistry::Register(const std::string& name, std::type_index type, Factory f) {
-  auto [it, inserted] = ByName().try_emplace(name, Entry{name, f});
+  auto [it, inserted] = ByName().try_emplace(name, RegistryEntry{name, f});
   ByType()[type] = &it->second.name;
   return inserted;
 }

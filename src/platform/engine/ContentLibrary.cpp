@@ -10,7 +10,7 @@
 namespace scrap {
 
 namespace {
-ContentLibrary* g_current = nullptr;
+ContentLibrary* g_currentLibrary = nullptr;
 
 // Deeper than any scene or table needs; a copy or comparison of a parsed value recurses once
 // per level, so a file of brackets alone cannot exhaust the stack.
@@ -140,16 +140,16 @@ std::string LineAndColumn(std::string_view text, size_t offset) {
 }  // namespace
 
 ContentLibrary::ContentLibrary(std::filesystem::path root)
-    : root_(std::move(root)), previous_(g_current) {
-  g_current = this;
+    : root_(std::move(root)), previous_(g_currentLibrary) {
+  g_currentLibrary = this;
 }
 
 ContentLibrary::~ContentLibrary() {
-  if (g_current == this) g_current = previous_;
+  if (g_currentLibrary == this) g_currentLibrary = previous_;
 }
 
 ContentLibrary* ContentLibrary::Current() {
-  return g_current;
+  return g_currentLibrary;
 }
 
 nlohmann::json ContentLibrary::ParseJson(std::string_view text, const std::string& file) {

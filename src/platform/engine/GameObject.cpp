@@ -69,4 +69,8 @@ void GameObject::SetRootIndex(int index) {
   roots.insert(roots.begin() + index, this);
 }
 
+void SetActiveObject(Component* c, bool active) {
+  if (c) c->gameObject()->SetActive(active);
+}
+
 }  // namespace scrap

@@ -151,4 +151,7 @@ class GameObject : public Object {
   size_t sceneIndex_ = 0;  // place in the scene's object list
 };
 
+/// Shows or hides the object c belongs to; nothing for a null c.
+void SetActiveObject(Component* c, bool active);
+
 }  // namespace scrap

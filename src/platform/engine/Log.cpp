@@ -17,7 +17,7 @@ struct LogState {
     if (file) fclose(file);
   }
 };
-LogState& State() {
+LogState& Logger() {
   static LogState s;
   return s;
 }
@@ -44,7 +44,7 @@ void Log::Error(std::string_view m) {
 }
 
 void Log::Write(LogLevel level, std::string_view message) {
-  LogState& s = State();
+  LogState& s = Logger();
   const int len = static_cast<int>(message.size());
   if (s.echo && level >= s.stderrLevel) {
     fprintf(stderr, "%s%.*s\n", Prefix(level), len, message.data());
@@ -57,26 +57,26 @@ void Log::Write(LogLevel level, std::string_view message) {
 }
 
 void Log::SetFile(const std::string& path) {
-  LogState& s = State();
+  LogState& s = Logger();
   if (s.file) fclose(s.file);
   s.file = path.empty() ? nullptr : fopen(path.c_str(), "a");
 }
 
 void Log::SetEchoToStderr(bool echo) {
-  State().echo = echo;
+  Logger().echo = echo;
 }
 void Log::SetStderrLevel(LogLevel level) {
-  State().stderrLevel = level;
+  Logger().stderrLevel = level;
 }
 
 int Log::AddSink(Sink sink) {
-  LogState& s = State();
+  LogState& s = Logger();
   s.sinks.emplace_back(s.nextId, std::move(sink));
   return s.nextId++;
 }
 
 void Log::RemoveSink(int id) {
-  auto& sinks = State().sinks;
+  auto& sinks = Logger().sinks;
   for (auto it = sinks.begin(); it != sinks.end(); ++it) {
     if (it->first == id) {
       sinks.erase(it);

@@ -5,10 +5,10 @@
 namespace scrap {
 
 namespace {
-struct State {
+struct XorState {
   uint32_t s[4];
 };
-State g_state;
+XorState g_state;
 
 uint32_t Rotl(uint32_t x, int k) {
   return (x << k) | (x >> (32 - k));

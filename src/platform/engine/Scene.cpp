@@ -9,7 +9,7 @@ namespace scrap {
 namespace {
 // The scene facades read, and every live scene oldest first: when the current one goes, the
 // newest survivor takes over, whatever order scenes are destroyed in.
-Scene* g_current = nullptr;
+Scene* g_currentScene = nullptr;
 std::vector<Scene*>& LiveScenes() {
   static std::vector<Scene*> live;
   return live;
@@ -22,26 +22,26 @@ size_t SceneState::NextKey() {
   return next++;
 }
 
-Scene::CurrentScope::CurrentScope(Scene* scene) : previous_(g_current) {
-  g_current = scene;
+Scene::CurrentScope::CurrentScope(Scene* scene) : previous_(g_currentScene) {
+  g_currentScene = scene;
 }
 
 Scene::CurrentScope::~CurrentScope() {
   // Nothing changed (the common case: the scene was current already). A destroyed scene is never
   // current, so previous_ is alive here.
-  if (g_current == previous_) return;
+  if (g_currentScene == previous_) return;
   // A scope never brings back a scene that was destroyed inside it.
   auto& live = LiveScenes();
   if (std::find(live.begin(), live.end(), previous_) != live.end()) {
-    g_current = previous_;
+    g_currentScene = previous_;
   } else {
-    g_current = live.empty() ? nullptr : live.back();
+    g_currentScene = live.empty() ? nullptr : live.back();
   }
 }
 
 Scene::Scene() {
   LiveScenes().push_back(this);
-  g_current = this;
+  g_currentScene = this;
   updateList_.reserve(1024);
   lateList_.reserve(256);
   fixedList_.reserve(256);
@@ -64,11 +64,11 @@ Scene::~Scene() {
   }
   auto& live = LiveScenes();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  if (g_current == this) g_current = live.empty() ? nullptr : live.back();
+  if (g_currentScene == this) g_currentScene = live.empty() ? nullptr : live.back();
 }
 
 Scene* Scene::Current() {
-  return g_current;
+  return g_currentScene;
 }
 
 GameObject* Scene::NewObject(std::string name, Transform* parent, bool live) {

@@ -1,6 +1,7 @@
 #include "platform/engine/ScriptHooks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Scene.h"
@@ -8,7 +9,7 @@
 namespace scrap {
 
 namespace {
-struct Entry {
+struct HookEntry {
   int id;
   std::string name;
   ScriptHooks::DumpFn dump;
@@ -16,19 +17,19 @@ struct Entry {
 };
 // The scene's hooks; they go with it.
 struct Registry : SceneState {
-  std::vector<Entry> entries;
+  std::vector<HookEntry> entries;
   int nextId = 1;
 };
 Registry* Reg() {
   Scene* s = Scene::Current();
   return s ? &s->State<Registry>() : nullptr;
 }
-const std::vector<Entry>& Entries() {
-  static const std::vector<Entry> none;
+const std::vector<HookEntry>& Entries() {
+  static const std::vector<HookEntry> none;
   Registry* r = Reg();
   return r ? r->entries : none;
 }
-int Add(Entry entry) {
+int Add(HookEntry entry) {
   Registry* r = Reg();
   if (!r) return 0;  // no scene to hook into
   const int id = r->nextId++;
@@ -49,6 +50,12 @@ int ScriptHooks::AddPlainDump(std::string key, std::function<PlainValue()> fn) {
   return AddJsonDump(std::move(key), std::move(dump));
 }
 
+bool ScriptHooks::ParseInt(const std::string& arg, int& out) {
+  const char* end = arg.data() + arg.size();
+  auto [p, ec] = std::from_chars(arg.data(), end, out);
+  return !arg.empty() && ec == std::errc() && p == end;
+}
+
 int ScriptHooks::AddCommand(std::string name, CommandFn fn) {
   return Add({0, std::move(name), nullptr, std::move(fn)});
 }
@@ -57,17 +64,17 @@ void ScriptHooks::Remove(int id) {
   Registry* r = Reg();
   if (!r) return;
   auto& e = r->entries;
-  e.erase(std::remove_if(e.begin(), e.end(), [id](const Entry& x) { return x.id == id; }), e.end());
+  e.erase(std::remove_if(e.begin(), e.end(), [id](const HookEntry& x) { return x.id == id; }), e.end());
 }
 
 void ScriptHooks::CollectDump(nlohmann::json& out) {
-  for (const Entry& e : Entries()) {
+  for (const HookEntry& e : Entries()) {
     if (e.dump) out[e.name] = e.dump();
   }
 }
 
 bool ScriptHooks::HasCommand(const std::string& name) {
-  for (const Entry& e : Entries()) {
+  for (const HookEntry& e : Entries()) {
     if (e.command && e.name == name) return true;
   }
   return false;

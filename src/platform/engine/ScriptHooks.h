@@ -44,6 +44,9 @@ class ScriptHooks {
     }
   }
   static int AddCommand(std::string name, CommandFn fn);
+  /// A command argument as a whole number: digits with an optional leading minus and nothing
+  /// else. False when it is not one or does not fit an int.
+  static bool ParseInt(const std::string& arg, int& out);
   static void Remove(int id);
 
   /// Adds every registered dump field into out.

@@ -6,55 +6,55 @@ namespace scrap {
 
 namespace {
 TimeState g_fallback;
-TimeState& State() {
+TimeState& Clock() {
   Scene* s = Scene::Current();
   return s ? s->Clock() : g_fallback;
 }
 }  // namespace
 
 float Time::DeltaTime() {
-  const TimeState& t = State();
+  const TimeState& t = Clock();
   return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
 float Time::UnscaledDeltaTime() {
-  return State().unscaledDeltaTime;
+  return Clock().unscaledDeltaTime;
 }
 float Time::GameTime() {
   return static_cast<float>(GameTimeExact());
 }
 double Time::GameTimeExact() {
-  const TimeState& t = State();
+  const TimeState& t = Clock();
   return t.inFixedStep ? t.fixedTime : t.gameTime;
 }
 float Time::RealTime() {
-  return static_cast<float>(State().realTime);
+  return static_cast<float>(Clock().realTime);
 }
 double Time::RealTimeExact() {
-  return State().realTime;
+  return Clock().realTime;
 }
 float Time::FixedDeltaTime() {
-  return State().fixedDeltaTime;
+  return Clock().fixedDeltaTime;
 }
 void Time::SetFixedDeltaTime(float seconds) {
-  if (seconds > 0) State().fixedDeltaTime = seconds;
+  if (seconds > 0) Clock().fixedDeltaTime = seconds;
 }
 float Time::TimeScale() {
-  return State().timeScale;
+  return Clock().timeScale;
 }
 void Time::SetTimeScale(float scale) {
-  State().timeScale = scale < 0 ? 0 : scale;
+  Clock().timeScale = scale < 0 ? 0 : scale;
 }
 uint64_t Time::FrameCount() {
-  return State().frameCount;
+  return Clock().frameCount;
 }
 int Time::TargetFrameRate() {
-  return State().targetFrameRate;
+  return Clock().targetFrameRate;
 }
 void Time::SetTargetFrameRate(int fps) {
-  State().targetFrameRate = fps;
+  Clock().targetFrameRate = fps;
 }
 bool Time::InFixedStep() {
-  return State().inFixedStep;
+  return Clock().inFixedStep;
 }
 
 }  // namespace scrap

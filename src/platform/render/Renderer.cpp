@@ -12,14 +12,10 @@
 namespace scrap {
 
 namespace {
-void Grow(Vector3& min, Vector3& max, const Vector3& p) {
-  min = glm::min(min, p);
-  max = glm::max(max, p);
-}
 bool PointsBounds(const std::vector<Vector3>& points, float pad, Vector3& min, Vector3& max) {
   if (points.empty()) return false;
   min = max = points.front();
-  for (const Vector3& p : points) Grow(min, max, p);
+  for (const Vector3& p : points) math::Encapsulate(min, max, p);
   min -= Vector3(pad);
   max += Vector3(pad);
   return true;
@@ -98,7 +94,7 @@ bool MeshRenderer::WorldBounds(Vector3& min, Vector3& max) const {
     if (i == 0) {
       min = max = w;
     } else {
-      Grow(min, max, w);
+      math::Encapsulate(min, max, w);
     }
   }
   return true;
@@ -208,7 +204,7 @@ void TrailRenderer::Sample(double now) {
 
 bool TrailRenderer::WorldBounds(Vector3& min, Vector3& max) const {
   min = max = transform()->Position();
-  for (const Point& p : points_) Grow(min, max, p.position);
+  for (const Point& p : points_) math::Encapsulate(min, max, p.position);
   float pad = std::max(style.startWidth, style.endWidth) * style.widthMultiplier * 0.5f;
   min -= Vector3(pad);
   max += Vector3(pad);

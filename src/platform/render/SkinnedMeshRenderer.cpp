@@ -50,10 +50,6 @@ void ReadBoneData(ContentReader& mr, size_t vertices, size_t boneCount, MeshData
   }
 }
 
-void Grow(Vector3& min, Vector3& max, const Vector3& p) {
-  min = glm::min(min, p);
-  max = glm::max(max, p);
-}
 
 }  // namespace
 
@@ -138,7 +134,7 @@ void SkinnedMeshRenderer::PrepareBounds() {
         boneMin_[b] = boneMax_[b] = p;
         boneUsed_[b] = true;
       } else {
-        Grow(boneMin_[b], boneMax_[b], p);
+        math::Encapsulate(boneMin_[b], boneMax_[b], p);
       }
     }
   }
@@ -164,7 +160,7 @@ bool SkinnedMeshRenderer::WorldBounds(Vector3& min, Vector3& max) const {
         min = max = w;
         any = true;
       } else {
-        Grow(min, max, w);
+        math::Encapsulate(min, max, w);
       }
     }
   }

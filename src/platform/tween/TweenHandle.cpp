@@ -11,12 +11,6 @@ namespace scrap {
 
 using namespace tween_detail;
 
-namespace {
-float SafeSeconds(float s) {
-  return std::isfinite(s) && s > 0 ? s : 0.0f;
-}
-}  // namespace
-
 TweenHandle::TweenHandle(TweenManager* manager, uint32_t index, uint32_t generation)
     : manager_(manager), index_(index), generation_(generation) {}
 

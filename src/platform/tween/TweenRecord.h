@@ -1,6 +1,7 @@
 // Internal: the pooled record behind every tween and sequence handle.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "platform/tween/TweenValue.h"
 
 namespace scrap::tween_detail {
+
+/// A duration or delay as the tweens take it: negative and non-finite values count as zero.
+inline float SafeSeconds(float s) {
+  return std::isfinite(s) && s > 0 ? s : 0.0f;
+}
 
 inline constexpr uint32_t kNone = 0xffffffffu;
 

@@ -15,10 +15,6 @@ using namespace tween_detail;
 
 namespace {
 
-float SafeSeconds(float s) {
-  return std::isfinite(s) && s > 0 ? s : 0.0f;
-}
-
 // A fresh record in the current scene's manager, or null (logged) without a scene or target.
 TweenRecord* Create(TweenManager*& manager, uint32_t& index, Object* target, bool needsTarget,
                     Property property, Mode mode, float duration) {

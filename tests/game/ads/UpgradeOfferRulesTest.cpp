@@ -10,7 +10,7 @@ using namespace scrap;
 
 namespace {
 
-using C = UpgradeOfferRules::Candidate;
+using Candidate = UpgradeOfferRules::Candidate;
 
 // Shuffles as the rule's random source would, but predictably: each entry swaps with the last.
 int SwapWithLast(int, int max) {
@@ -21,7 +21,7 @@ int KeepOrder(int min, int) {
 }
 
 TEST(UpgradeOfferRulesTest, OnePerFamilyTheFamilyChosenAmongTheUpgradableOnes) {
-  const std::vector<C> garage = {
+  const std::vector<Candidate> garage = {
       {3, "Cannon", "Cannon"}, {1, "Block", "Block"}, {1, "Block", "Block"}, {0, "", ""},
       {9, "Wheel", ""},        {5, "Ram", "Ram"},
   };
@@ -61,7 +61,7 @@ TEST(UpgradeOfferRulesTest, OnePerFamilyTheFamilyChosenAmongTheUpgradableOnes) {
 }
 
 TEST(UpgradeOfferRulesTest, ShuffleDrawsFromTheRestOfTheListOnly) {
-  std::vector<C> garage;
+  std::vector<Candidate> garage;
   for (int i = 1; i <= 5; ++i)
     garage.push_back({i, "F" + std::to_string(i), "F" + std::to_string(i)});
   std::vector<std::pair<int, int>> draws;

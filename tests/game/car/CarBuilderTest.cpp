@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CarFixture.h"
+#include "ExpectNear.h"
+
+using scrap::test::ExpectNear;
 
 using namespace scrap;
 using namespace scrap::test;
@@ -14,12 +17,6 @@ class CarBuilderTest : public ::testing::Test, public CarFixture {
     return controller->moduleHolder->InverseTransformPoint(go->transform()->Position());
   }
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST_F(CarBuilderTest, RegistersAndPlacesModulesAtTheirGridCellsPushingOnlyOutsideLoading) {
   ASSERT_EQ(MainManager::Instance()->carBuilder.Get(), builder);

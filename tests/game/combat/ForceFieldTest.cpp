@@ -10,15 +10,15 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "TestSteps.h"
 
 using namespace scrap;
 
 namespace {
 
-constexpr float kStep = 0.02f;
 
 // Counts the shield's hits; answers as a zombie out of (or in) its damage cooldown would.
-class RecordingZombie : public Zombie {
+class FieldTestZombie : public Zombie {
  public:
   int hits = 0;
   bool answer = true;
@@ -46,9 +46,9 @@ class ForceFieldTest : public ::testing::Test {
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) scene.Tick(kStep);
   }
-  RecordingZombie* MakeZombie(const Vector3& at, bool tagged = true) {
+  FieldTestZombie* MakeZombie(const Vector3& at, bool tagged = true) {
     GameObject* root = scene.CreateObject("Zombie");
-    auto* zombie = root->AddComponent<RecordingZombie>();
+    auto* zombie = root->AddComponent<FieldTestZombie>();
     GameObject* hips = scene.CreateObject("Hips", root->transform());
     hips->SetLayer(Layers::NameToLayer("ZombieRagdoll"));
     if (tagged) hips->SetTag(ZombieData::tag);
@@ -59,7 +59,7 @@ class ForceFieldTest : public ::testing::Test {
     Place(zombie, at);
     return zombie;
   }
-  static void Place(RecordingZombie* z, const Vector3& at) { z->limb->SetPosition(at); }
+  static void Place(FieldTestZombie* z, const Vector3& at) { z->limb->SetPosition(at); }
   float Cutout() const { return material->GetFloat("_CutoutFactor"); }
 
   Scene scene;
@@ -117,9 +117,9 @@ TEST_F(ForceFieldTest, AResetDropsItAtOnceAndARaiseDuringTheLoweringHolds) {
 // One ragdoll throw per contact, at the bubble's centre; none for untagged colliders, for a
 // zombie first noticed too close to the centre, or while the shield is down.
 TEST_F(ForceFieldTest, AZombieEnteringTheBubbleIsThrownOncePerContact) {
-  RecordingZombie* z = MakeZombie({0, 0, 8});
-  RecordingZombie* untagged = MakeZombie({0, 0, -8}, false);
-  RecordingZombie* close = MakeZombie({8, 0, 0});
+  FieldTestZombie* z = MakeZombie({0, 0, 8});
+  FieldTestZombie* untagged = MakeZombie({0, 0, -8}, false);
+  FieldTestZombie* close = MakeZombie({8, 0, 0});
   field->transform()->SetPosition({0, 1, 0});
   Step();
   Place(z, {0, 1, 8});  // the shield is down: nothing
@@ -152,7 +152,7 @@ TEST_F(ForceFieldTest, AZombieEnteringTheBubbleIsThrownOncePerContact) {
 TEST_F(ForceFieldTest, AHitFlashesTheRimAtTheBoneAndTheGlowFadesBackInASecond) {
   const float base = material->GetFloat("_Fresnel_Power");
   const float baseEdge = material->GetFloat("_EdgeSpread");
-  RecordingZombie* cooling = MakeZombie({0, 0, 9});
+  FieldTestZombie* cooling = MakeZombie({0, 0, 9});
   cooling->answer = false;
   field->ShieldOn(10.0f);
   Step();
@@ -162,7 +162,7 @@ TEST_F(ForceFieldTest, AHitFlashesTheRimAtTheBoneAndTheGlowFadesBackInASecond) {
   EXPECT_FLOAT_EQ(material->GetFloat("_Fresnel_Power"), base);
   EXPECT_FLOAT_EQ(field->fresnelLerpIndex, 1.0f);
 
-  RecordingZombie* z = MakeZombie({9, 0, 0});
+  FieldTestZombie* z = MakeZombie({9, 0, 0});
   Step();
   Place(z, {3.9f, 0, 0});
   Step();

@@ -55,7 +55,7 @@ TEST(ObjectThrowerAimTest, AimsWhereTheCarWillBeWhenAStraightThrowComesClosest) 
 }
 
 // Counts what the thrower hands over.
-class RecordingZombie : public Zombie {
+class ThrowTargetZombie : public Zombie {
  public:
   std::vector<Rigidbody*> removed;
   void AttachedRigidbodyRemove(Rigidbody* rb) override { removed.push_back(rb); }
@@ -72,7 +72,7 @@ TEST(ObjectThrowerTest, HoldsTheBarrelBetweenItsHandsAndThrowsOneCopyAtTheCar) {
   f.body->SetIsKinematic(true);  // standing still
   GameObject* root = f.scene.CreateStaged("Thrower");
   root->transform()->SetPosition({0, 0, 20});
-  auto* zombie = root->AddComponent<RecordingZombie>();
+  auto* zombie = root->AddComponent<ThrowTargetZombie>();
   GameObject* left = f.scene.CreateStaged("LeftHand", root->transform());
   left->transform()->SetLocalPosition({-0.4f, 1.2f, -0.3f});
   GameObject* right = f.scene.CreateStaged("RightHand", root->transform());

@@ -5,12 +5,12 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "TestSteps.h"
 
 using namespace scrap;
 
 namespace {
 
-constexpr float kStep = 0.02f;
 
 // Flat ground at y = 0 and a weightless body with one pad at its centre of mass, so every
 // change of its vertical speed is the pad's.

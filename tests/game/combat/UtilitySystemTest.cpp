@@ -8,12 +8,12 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "TestSteps.h"
 
 using namespace scrap;
 
 namespace {
 
-constexpr float kStep = 0.02f;
 
 // A weightless, frictionless car body with a booster below it: every change of its forward
 // speed is the boost's.

@@ -21,13 +21,13 @@
 #include "platform/Nav.h"
 #include "platform/Pool.h"
 #include "platform/Spline.h"
+#include "TestSteps.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 class LevelReleaseTest : public ::testing::Test {
  protected:

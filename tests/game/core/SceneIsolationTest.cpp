@@ -16,16 +16,16 @@ using namespace scrap;
 namespace {
 
 // Subscribes at creation and hooks a dump field and a command into its scene, as managers do.
-class Listener : public Component {
+class IsolationListener : public Component {
  public:
   int heard = 0;
   void Awake() override {
-    EventManager::OnLevelEnd += GameAction::Bind(this, &Listener::Hear);
+    EventManager::OnLevelEnd += GameAction::Bind(this, &IsolationListener::Hear);
     dump_ = ScriptHooks::AddDump("listener", [this] { return heard; });
     command_ = ScriptHooks::AddCommand("listen", [](const auto&, std::string&) { return 1; });
   }
   void OnDestroy() override {
-    EventManager::OnLevelEnd -= GameAction::Bind(this, &Listener::Hear);
+    EventManager::OnLevelEnd -= GameAction::Bind(this, &IsolationListener::Hear);
     ScriptHooks::Remove(dump_);
     ScriptHooks::Remove(command_);
   }
@@ -45,13 +45,13 @@ const char* kSettings = R"({
 // Everything a scene has set up: settings, a listener, a registry, a bus, an action.
 struct Furnished {
   Scene scene;
-  Listener* listener = nullptr;
+  IsolationListener* listener = nullptr;
   Furnished() {
     Physics::LoadSettings(nlohmann::json::parse(kSettings));
     GameObject* root = scene.CreateObject("Root");
     root->AddComponent<MainManager>();
     root->AddComponent<EventManager>();
-    listener = scene.CreateObject("Listener")->AddComponent<Listener>();
+    listener = scene.CreateObject("IsolationListener")->AddComponent<IsolationListener>();
     UiActions::Register("Test.Furnished", [] {});
   }
 };
@@ -133,7 +133,7 @@ TEST(SceneIsolationTest, CallbacksOfAnOlderSceneReachItsOwnState) {
   Scene first;
   Scene second;  // current from here on
   // Created in the older scene while the newer one is current: it subscribes and hooks there.
-  auto* listener = first.CreateObject("Listener")->AddComponent<Listener>();
+  auto* listener = first.CreateObject("IsolationListener")->AddComponent<IsolationListener>();
   EXPECT_EQ(EventManager::OnLevelEnd.Count(), 0);
   EXPECT_FALSE(ScriptHooks::HasCommand("listen"));
   {

@@ -12,7 +12,7 @@ using namespace scrap::test;
 namespace {
 
 /// A zombie that remembers the hits it took.
-class RecordingZombie : public Zombie {
+class BlastTestZombie : public Zombie {
  public:
   struct HitRecord {
     float force;
@@ -36,10 +36,10 @@ class ExplosiveBarrelTest : public HazardFixture {
   }
   /// A zombie whose tagged collider is a trigger, as on the real ones (a zombie switches its
   /// solid bone colliders off while it walks).
-  RecordingZombie* MakeZombie(const Vector3& at) {
+  BlastTestZombie* MakeZombie(const Vector3& at) {
     GameObject* root = scene.CreateStaged("Zombie");
     root->transform()->SetPosition(at);
-    auto* zombie = root->AddComponent<RecordingZombie>();
+    auto* zombie = root->AddComponent<BlastTestZombie>();
     GameObject* hips = scene.CreateStaged("Hips", root->transform());
     hips->SetTag(ZombieData::tag);
     hips->SetLayer(Layers::NameToLayer("ZombieRagdoll"));
@@ -136,8 +136,8 @@ TEST_F(ExplosiveBarrelTest, ALongChainResolvesInOneCallWithoutNesting) {
 
 TEST_F(ExplosiveBarrelTest, TheBlastHitsZombiesWithAPushAwayFromTheBarrel) {
   std::vector<ExplosiveBarrel*> one = Row({40});
-  RecordingZombie* near = MakeZombie({0, 0, 42});
-  RecordingZombie* far = MakeZombie({0, 0, 46});
+  BlastTestZombie* near = MakeZombie({0, 0, 42});
+  BlastTestZombie* far = MakeZombie({0, 0, 46});
   Step();
   one[0]->DealDamage(30);
   ASSERT_EQ(near->hits.size(), 1u);

@@ -12,12 +12,12 @@
 #include "platform/Render.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "TestSteps.h"
 
 using namespace scrap;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 // A camera at the origin looking along +z over a portrait screen, and a UI canvas.
 class HitFeedbackTest : public ::testing::Test {

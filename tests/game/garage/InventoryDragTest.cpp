@@ -23,13 +23,13 @@
 #include "platform/Engine.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
 
 namespace {
 
-constexpr int kBlock = 1, kWheel = 2, kEngine = 3;
 
 /// The saved counts: the given leading ids, zero for the rest of the item table.
 std::vector<int32_t> Counts(std::vector<int32_t> leading, int tableSize) {

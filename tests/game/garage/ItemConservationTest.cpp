@@ -17,6 +17,7 @@
 #include "game/core/StoredPrefs.h"
 #include "game/garage/Slot.h"
 #include "game/garage/UpgradeManager.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
@@ -26,7 +27,6 @@ namespace {
 
 using Owned = std::map<int, int>;  // item id → count, ids with a count only
 
-constexpr int kBlock = 1, kWheel = 2, kEngine = 3, kBlock2 = 4, kWheel2 = 6, kMissile = 26;
 
 void Add(Owned& owned, int id, int n) {
   if (id == 0 || n == 0) return;

@@ -13,7 +13,7 @@ using scrap::test::GarageFixture;
 
 namespace {
 
-constexpr int32_t SD = Bits(MountType::Side), W = Bits(MountType::Wheel), C = Bits(MountType::Core);
+constexpr int32_t kSideBits = Bits(MountType::Side), kWheelBits = Bits(MountType::Wheel), kCoreBits = Bits(MountType::Core);
 
 class SlotGridTest : public ::testing::Test, public GarageFixture {
  protected:
@@ -82,12 +82,12 @@ TEST_F(SlotGridTest, AWheelWithoutItsBlockStillCoversItsCells) {
   ASSERT_TRUE(Drop(23, wheel));
   Eject(block);
   Eject(wheel);
-  EXPECT_EQ(Mask(13) & (C | W), C | W) << "taken off, its lower cell is free again";
+  EXPECT_EQ(Mask(13) & (kCoreBits | kWheelBits), kCoreBits | kWheelBits) << "taken off, its lower cell is free again";
   // A saved loadout holding the wheel without its block: it covers the cell below again.
   wheel->LoadModule(S(23), 5);
   EXPECT_EQ(S(23)->sideModuleInserted.Get(), wheel);
   EXPECT_EQ(Mask(13), 0);
-  EXPECT_EQ(Mask(23) & (SD | W), 0);
+  EXPECT_EQ(Mask(23) & (kSideBits | kWheelBits), 0);
 }
 
 TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
@@ -106,7 +106,7 @@ TEST_F(SlotGridTest, QueriesFindModulesByTypeAndSlot) {
   Eject(b);
   EXPECT_EQ(manager->GetInsertedSlot(b), nullptr);
   EXPECT_EQ(S(22)->sideModuleInserted.Get(), w) << "the wheel stays when its block goes";
-  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | SD | W), Bits(MountType::Core))
+  EXPECT_EQ(Mask(22) & (Bits(MountType::Core) | kSideBits | kWheelBits), Bits(MountType::Core))
       << "a freed cell, but the wheel still takes its place: nothing else may hang there";
 }
 

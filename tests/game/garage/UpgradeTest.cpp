@@ -28,16 +28,14 @@
 #include "platform/Render.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "TestSteps.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-// Ids of the shipped item table.
-constexpr int kBlock = 1, kWheel = 2, kEngine = 3, kBlock2 = 4, kEngine2 = 8, kEngine3 = 9,
-              kEngine4 = 10;
 constexpr int kEngineCost = 150;
 
 /// Records the upgrade reports; every other call is ignored.

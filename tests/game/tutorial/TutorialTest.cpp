@@ -22,14 +22,14 @@
 #include "game/ui/UIManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "TestSteps.h"
+#include "ShippedItems.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kEngine = 3;
 constexpr int kBumper = 32;
 constexpr int kMissileLauncher = 26;
 

@@ -21,13 +21,13 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Window.h"
+#include "TestSteps.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 // A data folder whose saved car has the first engine, so a start drives off.
 std::string DataWithAnEngine(const std::string& tag) {

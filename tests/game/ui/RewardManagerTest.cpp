@@ -24,13 +24,13 @@
 #include "game/ui/UIManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "TestSteps.h"
 
 namespace fs = std::filesystem;
 using namespace scrap;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Counts raises of one event.
 class Counter : public Component {

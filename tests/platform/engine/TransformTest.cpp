@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/Engine.h"
+#include "ExpectNear.h"
+
+using scrap::test::ExpectNear;
 
 using namespace scrap;
 
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
 
 TEST(MathTest, EulerRoundTripsInZeroTo360) {
   const Vector3 cases[] = {{0, 0, 0},     {30, 0, 0},     {0, 270, 0}, {10, 20, 30},

@@ -19,8 +19,8 @@ namespace {
 
 using test::Near;
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 144;
+constexpr int kShotWidth = 96;
+constexpr int kShotHeight = 144;
 
 // Writes one overlay quad in the render phase, before the renderer draws (as the UI does).
 class QuadWriter : public Subsystem {
@@ -45,7 +45,7 @@ class QuadWriter : public Subsystem {
 class OffscreenRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    window = test::OpenTestWindow(scene, kWidth, kHeight);
+    window = test::OpenTestWindow(scene, kShotWidth, kShotHeight);
     if (!window) GTEST_SKIP() << "no GL context can be created here";
     GameObject* cam = scene.CreateObject("Camera");
     cam->SetTag("MainCamera");
@@ -122,8 +122,8 @@ TEST_F(OffscreenRender, LitBoxFogTransparencyLineAndOverlay) {
   quad->color = {0, 1, 1, 1};
 
   test::Frame f = Draw();
-  ASSERT_EQ(f.width, kWidth);
-  ASSERT_EQ(f.height, kHeight);
+  ASSERT_EQ(f.width, kShotWidth);
+  ASSERT_EQ(f.height, kShotHeight);
 
   // Lit box face towards the camera: red × (ambient 0.2 + diffuse cos 45°).
   float lit = 0.2f + std::sqrt(0.5f);
@@ -140,7 +140,7 @@ TEST_F(OffscreenRender, LitBoxFogTransparencyLineAndOverlay) {
   // The line.
   EXPECT_TRUE(Near(PixelOf(f, {-2, -4, 0}), {1, 1, 0}));
   // Sky: the upper half is its top colour, the lowest row leans to the bottom colour.
-  EXPECT_TRUE(Near(f.At(kWidth - 3, kHeight - 2), kSkyTop));
+  EXPECT_TRUE(Near(f.At(kShotWidth - 3, kShotHeight - 2), kSkyTop));
   test::Pixel low = f.At(2, 1);
   EXPECT_GT(low.r, 100);
   EXPECT_LT(low.b, 200);
@@ -153,7 +153,7 @@ TEST_F(OffscreenRender, NoSkyClearsToCameraBackgroundAndFogCanBeOff) {
   test::AddMesh(scene, "Far", "Box", test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}),
                 {-20, 20, 90}, 15.0f);
   test::Frame f = Draw();
-  EXPECT_TRUE(Near(f.At(kWidth - 2, 2), camera->backgroundColor));
+  EXPECT_TRUE(Near(f.At(kShotWidth - 2, 2), camera->backgroundColor));
   EXPECT_TRUE(Near(PixelOf(f, {-20, 20, 82.5f}), {1, 1, 1}));
 }
 
@@ -349,11 +349,11 @@ TEST_F(OffscreenRender, EventsReachTheSceneInput) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].pointerId, -1);
   EXPECT_EQ(events[0].phase, PointerPhase::Down);
-  EXPECT_EQ(events[0].position, Vector2(10, kHeight - 20));
+  EXPECT_EQ(events[0].position, Vector2(10, kShotHeight - 20));
   EXPECT_EQ(events[1].pointerId, 0);  // the first finger is pointer 0
-  EXPECT_EQ(events[1].position, Vector2(kWidth * 0.5f, kHeight * 0.75f));
-  EXPECT_EQ(Screen::Width(), kWidth);
-  EXPECT_EQ(Screen::Height(), kHeight);
+  EXPECT_EQ(events[1].position, Vector2(kShotWidth * 0.5f, kShotHeight * 0.75f));
+  EXPECT_EQ(Screen::Width(), kShotWidth);
+  EXPECT_EQ(Screen::Height(), kShotHeight);
   SDL_Event q{};
   q.type = SDL_QUIT;
   SDL_PushEvent(&q);
@@ -397,7 +397,7 @@ TEST_F(OffscreenRender, TwoColourSkyAndExponentialFog) {
   test::AddMesh(scene, "Near", "Quad", test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}),
                 {0, 0, 0}, 2.0f);
   test::Frame f = Draw();
-  test::Pixel top = f.At(kWidth / 2, kHeight - 1), bottom = f.At(kWidth / 2, 0);
+  test::Pixel top = f.At(kShotWidth / 2, kShotHeight - 1), bottom = f.At(kShotWidth / 2, 0);
   EXPECT_GT(top.b, top.r);
   EXPECT_GT(bottom.r, bottom.b);
   // At distance 10 with density 0.1 the fog weight is 1 − e^−1.

@@ -4,11 +4,11 @@
 
 #include "platform/Engine.h"
 #include "platform/Render.h"
+#include "TestSteps.h"
 
 namespace scrap {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 class Particles : public ::testing::Test {
  protected:

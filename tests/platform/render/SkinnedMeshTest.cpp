@@ -7,6 +7,9 @@
 #include "platform/Engine.h"
 #include "platform/Render.h"
 #include "platform/render/RenderTestUtil.h"
+#include "ExpectNear.h"
+
+using scrap::test::ExpectNear;
 
 using namespace scrap;
 using nlohmann::json;
@@ -80,12 +83,6 @@ class SkinnedMeshTest : public ::testing::Test {
   Transform* arm = nullptr;
   int serial = 0;
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 
 TEST_F(SkinnedMeshTest, VerticesFollowTheirBonesByWeightWhereverTheFigureWasBuilt) {
   // Bind poses are taken relative to the renderer, so a figure spawned anywhere bakes alike.

@@ -5,6 +5,9 @@
 
 #include "platform/Engine.h"
 #include "platform/Spline.h"
+#include "ExpectNear.h"
+
+using scrap::test::ExpectNear;
 
 namespace scrap {
 namespace {
@@ -13,12 +16,6 @@ std::vector<SplinePoint> Points(std::initializer_list<Vector3> positions) {
   std::vector<SplinePoint> out;
   for (const Vector3& p : positions) out.emplace_back(p);
   return out;
-}
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
 }
 
 class SplineTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 
 #include "TweenTestSupport.h"
 
-namespace scrap::testing {
+namespace scrap::tweentest {
 namespace {
 
 struct EaseCase {
@@ -452,9 +452,9 @@ TEST_F(TweenTest, ManagerIsAddedOnFirstUseAndPauseHoldsATween) {
 }
 
 }  // namespace
-}  // namespace scrap::testing
+}  // namespace scrap::tweentest
 
-namespace scrap::testing {
+namespace scrap::tweentest {
 namespace {
 
 TEST(TweenContent, EasesAndLoopTypesReadByName) {
@@ -479,4 +479,4 @@ TEST(TweenContent, EasesAndLoopTypesReadByName) {
 }
 
 }  // namespace
-}  // namespace scrap::testing
+}  // namespace scrap::tweentest

@@ -4,7 +4,7 @@
 #include "TweenTestSupport.h"
 #include "platform/tween/TweenCurves.h"
 
-namespace scrap::testing {
+namespace scrap::tweentest {
 namespace {
 
 using tween_detail::JumpHeight;
@@ -185,4 +185,4 @@ TEST_F(TweenTest, QuaternionRotationSlerpsAlongTheShortestArc) {
 }
 
 }  // namespace
-}  // namespace scrap::testing
+}  // namespace scrap::tweentest

@@ -3,7 +3,7 @@
 
 #include "TweenTestSupport.h"
 
-namespace scrap::testing {
+namespace scrap::tweentest {
 namespace {
 
 TEST_F(TweenTest, SequencePlacesAppendJoinIntervalAndInsert) {
@@ -176,9 +176,9 @@ TEST_F(TweenTest, CallbackInASequenceMayKillItsOwnSequence) {
 }
 
 }  // namespace
-}  // namespace scrap::testing
+}  // namespace scrap::tweentest
 
-namespace scrap::testing {
+namespace scrap::tweentest {
 namespace {
 
 TEST_F(TweenTest, SequenceOfUnevenDurationsEndsEveryTweenExactly) {
@@ -200,4 +200,4 @@ TEST_F(TweenTest, SequenceOfUnevenDurationsEndsEveryTweenExactly) {
 }
 
 }  // namespace
-}  // namespace scrap::testing
+}  // namespace scrap::tweentest

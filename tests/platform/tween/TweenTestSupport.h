@@ -6,7 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Tween.h"
 
-namespace scrap::testing {
+namespace scrap::tweentest {
 
 class TweenTest : public ::testing::Test {
  protected:
@@ -28,4 +28,4 @@ class TweenTest : public ::testing::Test {
   Transform* t = nullptr;
 };
 
-}  // namespace scrap::testing
+}  // namespace scrap::tweentest

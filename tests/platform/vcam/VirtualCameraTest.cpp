@@ -5,16 +5,13 @@
 
 #include "platform/Engine.h"
 #include "platform/VirtualCamera.h"
+#include "ExpectNear.h"
+
+using scrap::test::ExpectNear;
 
 using namespace scrap;
 
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class VirtualCameraTest : public ::testing::Test {
  protected:
@@ -44,7 +41,7 @@ class VirtualCameraTest : public ::testing::Test {
 TEST_F(VirtualCameraTest, FollowDampingLeavesOnePercentAfterTheDampingTime) {
   VirtualCamera* cam = MakeCam("Game", 10, {0, 2, -10}, {1, 1, 1});
   Frames(1);
-  ExpectNear(brainObject->transform()->Position(), {0, 2, -10});  // first frame snaps
+  ExpectNear(brainObject->transform()->Position(), {0, 2, -10}, 1e-3f);  // first frame snaps
   car->SetPosition({0, 0, 100});
   Frames(10);  // 1 s of damping
   float z = brainObject->transform()->Position().z;
@@ -139,12 +136,12 @@ TEST_F(VirtualCameraTest, WarpMovesWithTheTargetAndHandOverStartsFromTheOldPose)
   car->SetPosition({0, 0, -500});
   cam->OnTargetObjectWarped(car, {0, 0, -500});
   Frames(1);
-  ExpectNear(brainObject->transform()->Position(), {0, 0, -510});
+  ExpectNear(brainObject->transform()->Position(), {0, 0, -510}, 1e-3f);
 
   VirtualCamera* game = MakeCam("Game", 5, {0, 5, 0}, {1, 1, 1});
   game->transform()->SetRotation(math::Euler(0, 90, 0));
   cam->OnTransitionFromCamera(game, {0, 1, 0}, 0.0f);
-  ExpectNear(cam->transform()->Position(), game->State().position);
+  ExpectNear(cam->transform()->Position(), game->State().position, 1e-3f);
 }
 
 TEST_F(VirtualCameraTest, BlendsReadFromContent) {
