@@ -245,3 +245,22 @@ TEST(UtilitySessionTest, TheShieldButtonRaisesTheBubbleThatThrowsZombiesWhileThe
 }
 
 }  // namespace
+
+namespace {
+
+// The development launch on key G drives the waiting car off without the start button; the
+// game without the key keeps it in the garage.
+TEST(UtilitySessionTest, KeyGLaunchesTheWaitingCarForADeveloper) {
+  const std::string seeded = SeededFolder("devgo-seed", false);
+  const auto launched = RunSeeded(seeded, "devgo", "wait 2.5\nkey G\nwait 2\ndump\nquit\n");
+  const auto waiting = RunSeeded(seeded, "devgo-control", "wait 4.5\ndump\nquit\n");
+  fs::remove_all(seeded);
+  ASSERT_EQ(launched.size(), 1u);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_TRUE(launched[0]["car"]["isMoving"]);
+  EXPECT_GT(launched[0]["car"]["position"][2].get<float>(), 2.0f) << "it drove off";
+  EXPECT_FALSE(waiting[0]["car"]["isMoving"]);
+  EXPECT_LT(waiting[0]["car"]["position"][2].get<float>(), 0.5f);
+}
+
+}  // namespace
