@@ -264,3 +264,27 @@ TEST(UtilitySessionTest, KeyGLaunchesTheWaitingCarForADeveloper) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ability buttons come in half a second after the start and fade in over the next half
+// second; they take a finger once they are fully shown, not while they are still appearing.
+TEST(UtilitySessionTest, AnAbilityButtonTakesPressesOnceItHasFadedIn) {
+  const std::string seeded = SeededFolder("button-seed", false, {{kRearSlot, kBooster}});
+  std::map<std::string, bool> boosted;
+  for (const std::string wait : {"0.3", "0.9", "1.02"}) {
+    const auto dumps = RunSeeded(seeded, "button-" + wait,
+                                 "wait 2.5\nstart\nwait " + wait +
+                                     "\ndump\npress-ability TurboBoost\nrelease-ability "
+                                     "TurboBoost\nwait 0.2\ndump\nquit\n");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["screen"], "play");
+    boosted[wait] = dumps[1]["car"]["boostMode"].get<bool>();
+  }
+  fs::remove_all(seeded);
+  EXPECT_FALSE(boosted["0.3"]) << "not shown yet";
+  EXPECT_FALSE(boosted["0.9"]) << "still fading in";
+  EXPECT_TRUE(boosted["1.02"]) << "shown";
+}
+
+}  // namespace
