@@ -36,7 +36,9 @@ void Store(const std::string& db, const std::string& key, const std::vector<int3
 }
 
 // A first-run save with the engine on top of the body (slot 33), a hover pad in place of each
-// first-run wheel when hover is set, and the given (slot, item) modules on the car.
+// first-run wheel when hover is set (and no spare wheels left in the inventory: the built-in
+// player would hang one between the pads, where it rolls in the air), and the given (slot,
+// item) modules on the car.
 std::string SeededFolder(const std::string& tag, bool hover,
                          const std::vector<std::pair<int, int>>& extra = {}) {
   const std::string data = scrap::test::MakeTempDir(tag);
@@ -53,6 +55,7 @@ std::string SeededFolder(const std::string& tag, bool hover,
   if (modules.size() <= 33u || inventory.size() <= static_cast<size_t>(kEngine)) return data;
   modules[33] = kEngine;
   inventory[kEngine] = 0;
+  if (hover) inventory[kWheel] = 0;
   for (auto [slot, item] : extra) modules[static_cast<size_t>(slot)] = item;
   int swapped = 0;
   for (int32_t& id : sides) {
@@ -68,11 +71,10 @@ std::string SeededFolder(const std::string& tag, bool hover,
   return data;
 }
 
-// Hover pads carry the car through the whole of level 1: nearly every look while it drives
-// finds both pads over the road near their hover height (off a crest the road may drop out of
-// their reach for a moment), neither pad is lost, and all three stages are won. The built-in
-// player installs what a stage pays, so from stage 2 on a rolling wheel it earned rides
-// between the pads.
+// Hover pads alone carry the car through the whole of level 1: most looks while it drives find
+// both pads over the road near their hover height (over a crest or a dip the car pitches and
+// one pad's ray may lose the road for a moment), neither pad is lost, and all three stages are
+// won.
 TEST(UtilitySessionTest, ACarOnHoverPadsFloatsNearItsHoverHeightAndWinsLevelOne) {
   const std::string data = SeededFolder("hover", true);
   std::ostringstream script;
@@ -109,7 +111,7 @@ TEST(UtilitySessionTest, ACarOnHoverPadsFloatsNearItsHoverHeightAndWinsLevelOne)
   EXPECT_EQ(level, "2") << "level 1 won";
   for (int stage = 1; stage <= 3; ++stage) {
     EXPECT_GE(driving[stage], 8) << "stage " << stage;
-    EXPECT_GE(nearHeight[stage] * 20, driving[stage] * 17)
+    EXPECT_GE(nearHeight[stage] * 4, driving[stage] * 3)
         << "stage " << stage << ": " << nearHeight[stage] << " of " << driving[stage] << " looks";
   }
 }
