@@ -174,6 +174,29 @@ TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpTher
   EXPECT_TRUE(wentUp) << "and went up";
 }
 
+// A generated level's stage from level 10 on has throwers among its packs: on level 12 one is
+// let out as the car drives the first stage.
+TEST(UtilitySessionTest, AGeneratedLevelTwelveStageLetsOutAThrower) {
+  const std::string data = SeededFolder("thrower-generated", false);
+  SavePlace(data + "/settings.db", 12, 1);
+  std::ostringstream script;
+  script << "wait 2.5\nstart\n";
+  for (int i = 0; i < 30; ++i) script << "wait 0.5\ndump\n";
+  script << "quit\n";
+  std::ofstream(data + "/s.txt") << script.str();
+  auto r = RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data +
+                        "'");
+  fs::remove_all(data);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  bool thrower = false;
+  for (const nlohmann::json& d : JsonLines(r.out)) {
+    if (!d.contains("car")) continue;
+    EXPECT_EQ(d["level"], 12);
+    thrower = thrower || d["pool"].contains("Zombie_Thrower");
+  }
+  EXPECT_TRUE(thrower);
+}
+
 // Runs script on a copy of the seeded folder; the JSON lines it printed.
 std::vector<nlohmann::json> RunSeeded(const std::string& seeded, const std::string& tag,
                                       const std::string& script) {
