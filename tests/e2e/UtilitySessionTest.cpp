@@ -132,23 +132,30 @@ void SavePlace(const std::string& db, int level, int stage) {
   sqlite3_close(h);
 }
 
-// Level 3, stage 2 has a thrower on the road: once the car comes in range the thrower's drum
-// flies at it (closing in look by look) and goes up beside the car.
-TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpThere) {
-  const std::string data = SeededFolder("thrower", false);
-  SavePlace(data + "/settings.db", 3, 2);
+// The first-run car with its engine, saved at the given place, started and looked at `looks`
+// times, `every` seconds apart; the looks.
+std::vector<nlohmann::json> DriveFrom(const std::string& tag, int level, int stage, int looks,
+                                      const std::string& every) {
+  const std::string data = SeededFolder(tag, false);
+  SavePlace(data + "/settings.db", level, stage);
   std::ostringstream script;
   script << "wait 2.5\nstart\n";
-  for (int i = 0; i < 260; ++i) script << "wait 0.1\ndump\n";
+  for (int i = 0; i < looks; ++i) script << "wait " << every << "\ndump\n";
   script << "quit\n";
   std::ofstream(data + "/s.txt") << script.str();
   auto r = RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data +
                         "'");
   fs::remove_all(data);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return JsonLines(r.out);
+}
+
+// Level 3, stage 2 has a thrower on the road: once the car comes in range the thrower's drum
+// flies at it (closing in look by look) and goes up beside the car.
+TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpThere) {
   std::vector<float> gaps;
   bool thrower = false, wentUp = false;
-  for (const nlohmann::json& d : JsonLines(r.out)) {
+  for (const nlohmann::json& d : DriveFrom("thrower", 3, 2, 260, "0.1")) {
     if (!d.contains("car")) continue;
     ASSERT_EQ(d["level"], 3);
     if (d["pool"].contains("Zombie_Thrower")) thrower = true;
@@ -177,19 +184,8 @@ TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpTher
 // A generated level's stage from level 10 on has throwers among its packs: on level 12 one is
 // let out as the car drives the first stage.
 TEST(UtilitySessionTest, AGeneratedLevelTwelveStageLetsOutAThrower) {
-  const std::string data = SeededFolder("thrower-generated", false);
-  SavePlace(data + "/settings.db", 12, 1);
-  std::ostringstream script;
-  script << "wait 2.5\nstart\n";
-  for (int i = 0; i < 30; ++i) script << "wait 0.5\ndump\n";
-  script << "quit\n";
-  std::ofstream(data + "/s.txt") << script.str();
-  auto r = RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data +
-                        "'");
-  fs::remove_all(data);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
   bool thrower = false;
-  for (const nlohmann::json& d : JsonLines(r.out)) {
+  for (const nlohmann::json& d : DriveFrom("thrower-generated", 12, 1, 30, "0.5")) {
     if (!d.contains("car")) continue;
     EXPECT_EQ(d["level"], 12);
     thrower = thrower || d["pool"].contains("Zombie_Thrower");
