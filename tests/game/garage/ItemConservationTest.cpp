@@ -90,13 +90,13 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-struct Sequence {
+struct GestureSequence {
   const char* name;
   const char* what;
   std::vector<const char*> steps;
   Owned change;  // what was added, bought or upgraded on the way
 };
-void PrintTo(const Sequence& s, std::ostream* out) {
+void PrintTo(const GestureSequence& s, std::ostream* out) {
   *out << s.name;
 }
 
@@ -105,8 +105,8 @@ void PrintTo(const Sequence& s, std::ostream* out) {
 // "grab N to slot M | inventory | upgrade" presses on slot N's cell (the lower half of a wheel
 // hanging above it) and drags from there; "hold-slot N" / "hold-item ID" press on a module or
 // an entry and move away without letting go; "restart" closes the game and opens it again.
-const std::vector<Sequence>& Sequences() {
-  static const std::vector<Sequence> table = {
+const std::vector<GestureSequence>& Sequences() {
+  static const std::vector<GestureSequence> table = {
       {"BlockUnderAWheelPlacedAgain",
        "a block under a wheel sent to the inventory and placed again, then a missile there",
        {"drag-slot 12 inventory", "drag-item 1 slot 12", "add-item 26 1", "drag-item 26 slot 12"},
@@ -162,7 +162,7 @@ const std::vector<Sequence>& Sequences() {
   return table;
 }
 
-class ItemConservationTest : public ::testing::TestWithParam<Sequence> {
+class ItemConservationTest : public ::testing::TestWithParam<GestureSequence> {
  protected:
   ItemConservationTest() : library(SCRAPLINE_SOURCE_CONTENT) { Log::SetEchoToStderr(false); }
   ~ItemConservationTest() override { Log::SetEchoToStderr(true); }
@@ -226,7 +226,7 @@ class ItemConservationTest : public ::testing::TestWithParam<Sequence> {
 };
 
 TEST_P(ItemConservationTest, TheGesturesKeepTheItemsOverARestart) {
-  const Sequence& seq = GetParam();
+  const GestureSequence& seq = GetParam();
   SCOPED_TRACE(seq.what);
   const std::string data = test::MakeTempDir("conserve");
   {
@@ -264,7 +264,7 @@ TEST_P(ItemConservationTest, TheGesturesKeepTheItemsOverARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GestureSequences, ItemConservationTest, ::testing::ValuesIn(Sequences()),
-                         [](const ::testing::TestParamInfo<Sequence>& info) {
+                         [](const ::testing::TestParamInfo<GestureSequence>& info) {
                            return std::string(info.param.name);
                          });
 
