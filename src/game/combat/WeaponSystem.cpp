@@ -126,6 +126,9 @@ void WeaponSystem::ResolveExplosionFX() {
 }
 
 void WeaponSystem::OnEnable() {
+  // A launcher that comes back (its part broke, the car was put back together) missed the
+  // re-arm of the stage end while it was off, and the pool clear took its missiles.
+  if (setUp_ && !missileSlots.empty()) PrepareMissiles();
   if (autoTargeting) StartSequence(TargetingSequence());
 }
 
@@ -252,6 +255,7 @@ void WeaponSystem::FireBullet(bool randomVelocity) {
   if (!fireSound.empty()) Audio::Play(fireSound);
   if (ParticleSystem* flash = muzzleFlash.Get()) flash->Play();
   GameObject* go = Pool::Spawn(*shot, fp->Position(), Quaternion(1, 0, 0, 0));
+  if (!go) return;  // the pool logged why
   Vector3 spread(0);
   if (spreadFactor != 0) {
     const float up = Random::Range(additionalVerticalSpread - spreadFactor,
@@ -319,7 +323,7 @@ Sequence WeaponSystem::RearmMissile(size_t slotIndex, float reloadTime) {
   Projectile* waiting = slot.missileLoaded.Get();
   if (!waiting || !Pool::IsSpawned(waiting->gameObject()) || waiting->transform()->Parent() != at) {
     GameObject* go = Pool::Spawn(*shot, at->Position(), at->Rotation(), at);
-    waiting = go->GetComponent<Projectile>();
+    waiting = go ? go->GetComponent<Projectile>() : nullptr;
   }
   if (!waiting) co_return;
   waiting->explosionFX = explosionFX;
@@ -333,7 +337,9 @@ void WeaponSystem::FireMissile() {
     Projectile* missile = slot.missileLoaded.Get();
     if (!missile) continue;
     slot.missileLoaded = nullptr;
-    if (!Pool::IsSpawned(missile->gameObject())) continue;  // cleared with the pool
+    // Cleared with the pool, or handed out since to another launcher's slot.
+    if (!Pool::IsSpawned(missile->gameObject()) || missile->transform()->Parent() != slot.slot.Get())
+      continue;
     if (!fireSound.empty()) Audio::Play(fireSound);
     if (ParticleSystem* flash = muzzleFlash.Get()) {
       if (Transform* at = slot.slot.Get()) flash->transform()->SetPosition(at->Position());

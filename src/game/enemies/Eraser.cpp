@@ -1,5 +1,6 @@
 #include "game/enemies/Eraser.h"
 
+#include "game/car/CarController.h"
 #include "game/enemies/Wall.h"
 #include "game/enemies/ZombieData.h"
 #include "platform/Pool.h"
@@ -30,6 +31,9 @@ void Eraser::OnTriggerEnter(Collider& other) {
     }
     return;
   }
+  // The player's car is never debris: it is put back on the road by the restart, and the
+  // garage's modules live on it. (A car down here has stalled and lost the attempt.)
+  if (go->GetComponentInParent<CarController>()) return;
   // Loose debris is its body: a shard collider under it takes the whole piece.
   if (Rigidbody* body = other.AttachedRigidbody()) go = body->gameObject();
   GameObject* owner = PooledOwner(go);

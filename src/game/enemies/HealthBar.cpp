@@ -59,6 +59,9 @@ bool HealthBar::Shown() const {
 void HealthBar::SetShown(bool shown) {
   shown_ = shown;
   if (_canvas) _canvas->gameObject()->SetActive(shown);
+  // The bar's root keeps it over the zombie every frame: off with the bar, so hidden bars and
+  // the bars of pooled zombies cost nothing.
+  if (GameObject* root = built_.Get()) root->SetActive(shown);
 }
 
 void HealthBar::UpdateBar(float health, bool initial) {

@@ -42,34 +42,33 @@ void Roadside::OnDestroy() {
   ScriptHooks::Remove(dumpId_);
 }
 
-std::vector<Roadside::Road> Roadside::LiveRoads(
-    std::vector<std::pair<const SplineComputer*, std::string>>& out) const {
-  std::vector<Road> keys;
+void Roadside::LiveRoads(std::vector<Road>& out) const {
+  out.clear();
   const LevelManager* levels = MainManager::Find(&MainManager::levelManager);
-  if (!levels) return keys;
+  if (!levels) return;
   const Transform* checkPoint = levels->checkPoint.Get();
   // Kept to whole metres: the garage settling by a hair is no reason to lay out again.
   const Vector3 garage = checkPoint ? glm::round(checkPoint->Position()) : Vector3(0);
   for (const Ref<LevelController>& ref : levels->levelList) {
     const LevelController* level = ref.Get();
     if (!level || !level->gameObject()->ActiveInHierarchy()) continue;
-    const std::string sky = level->skybox ? level->skybox->name : std::string();
     for (const Ref<StageController>& s : level->stages) {
       const StageController* stage = s.Get();
       const SplineComputer* spline = stage ? stage->spline.Get() : nullptr;
       if (!spline || spline->PointCount() < 2) continue;
-      out.emplace_back(spline, sky);
-      keys.push_back({spline->InstanceId(), spline->PointCount(), sky, garage});
+      out.push_back({spline->InstanceId(), spline, spline->PointCount(), spline->Version(),
+                     level->skybox.get(), garage});
     }
   }
-  return keys;
 }
 
 void Roadside::Update() {
+  LiveRoads(live_);
+  if (live_ == laidOut_) return;
+  laidOut_ = live_;
   std::vector<std::pair<const SplineComputer*, std::string>> roads;
-  std::vector<Road> keys = LiveRoads(roads);
-  if (keys == laidOut_) return;
-  laidOut_ = std::move(keys);
+  for (const Road& road : laidOut_)
+    roads.emplace_back(road.spline, road.sky ? road.sky->name : std::string());
   const LevelManager* levels = MainManager::Find(&MainManager::levelManager);
   const Transform* checkPoint = levels ? levels->checkPoint.Get() : nullptr;
   Vector3 garage = checkPoint ? checkPoint->Position() : Vector3(0);

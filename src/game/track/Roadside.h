@@ -39,15 +39,18 @@ class Roadside : public Component {
   const RoadsideTable& Table() const { return table_; }
 
  private:
+  /// What a layout depends on, per live road: compared every frame, so it holds no text.
   struct Road {
     uint64_t id;
+    const SplineComputer* spline;
     int points;
-    std::string sky;
+    uint32_t version;  // the road's points laid again
+    const Material* sky;
     Vector3 garage{0};
     bool operator==(const Road&) const = default;
   };
-  std::vector<Road> LiveRoads(
-      std::vector<std::pair<const SplineComputer*, std::string>>& out) const;
+  /// The live roads into out (cleared first; its storage is kept from frame to frame).
+  void LiveRoads(std::vector<Road>& out) const;
   GameObject* TakeProp();
 
   RoadsideTable table_;
@@ -55,6 +58,7 @@ class Roadside : public Component {
   std::vector<Ref<GameObject>> props_;
   size_t used_ = 0;
   std::vector<Road> laidOut_;
+  std::vector<Road> live_;
   int dumpId_ = 0;
   bool warnedFull_ = false;
 };

@@ -274,6 +274,9 @@ void TutorialManager::UpgradeEquip() {
 
 Sequence TutorialManager::UpgradeEquipSequence() {
   co_await WaitForSeconds(kUpgradeStartDelay);
+  // Stopped meanwhile (an upgrade within the delay): the stop found no caption to take down,
+  // so showing it now would leave the garage without its grid for good.
+  if (!active_ || step_ != TutorType::UpgradeItem) co_return;
   if (UIManager* u = Ui()) u->HideSlots();
   if (GameObject* caption = upgradeEquipText.Get()) {
     caption->SetActive(true);

@@ -180,6 +180,41 @@ TEST_F(WeaponSystemTest, MissilesLaunchFromTheFirstLoadedSlotInOrderAndReArm) {
   EXPECT_EQ(Flying(Missile()).size(), 3u);
 }
 
+TEST_F(WeaponSystemTest, ALauncherOffThroughAStageEndIsArmedWhenItComesBack) {
+  WeaponSystem* launcher = MakeWeapon(WeaponType::Missile);
+  AddSlots(launcher);
+  Step(2);
+  // Its part broke: the object is off when the stage ends and the pool is cleared.
+  launcher->gameObject()->SetActive(false);
+  EventManager::OnLevelEnd.Raise();
+  Pool::DespawnAll();
+  Step(2);
+  EXPECT_EQ(Flying(Missile()).size(), 0u);
+  // The car is put back together for the next stage.
+  launcher->gameObject()->SetActive(true);
+  Step(2);
+  for (const MissileSlot& s : launcher->missileSlots) {
+    ASSERT_TRUE(s.missileLoaded);
+    EXPECT_EQ(s.missileLoaded->transform()->Parent(), s.slot.Get());
+  }
+  Projectile* first = launcher->missileSlots[0].missileLoaded.Get();
+  launcher->Fire();
+  EXPECT_EQ(first->transform()->Parent(), nullptr) << "the first press launches";
+}
+
+TEST_F(WeaponSystemTest, AMissileHandedToAnotherSlotIsNotLaunchedFromTheOldOne) {
+  WeaponSystem* launcher = MakeWeapon(WeaponType::Missile);
+  AddSlots(launcher);
+  Step(2);
+  // The pool took the first slot's missile and gave it to another holder since.
+  Projectile* moved = launcher->missileSlots[0].missileLoaded.Get();
+  moved->transform()->SetParent(launcher->missileSlots[1].slot.Get(), true);
+  Projectile* second = launcher->missileSlots[1].missileLoaded.Get();
+  launcher->Fire();
+  EXPECT_EQ(moved->transform()->Parent(), launcher->missileSlots[1].slot.Get()) << "left alone";
+  EXPECT_EQ(second->transform()->Parent(), nullptr) << "the next loaded slot fires instead";
+}
+
 TEST_F(WeaponSystemTest, TargetingPicksTheNearestAheadAimsAtItsTargetPointAndTurnsTheMuzzle) {
   WeaponSystem* turret = MakeWeapon(WeaponType::Turret, Vector3(0, 1, 0), true);
   turret->turretSpeed = 30;

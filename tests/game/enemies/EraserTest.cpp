@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "HazardFixture.h"
+#include "game/car/CarController.h"
 #include "game/enemies/Eraser.h"
 #include "game/enemies/ZombieData.h"
 
@@ -57,6 +58,21 @@ TEST_F(EraserTest, LooseObjectsAreDestroyedAndPooledOnesGoBack) {
   EXPECT_FALSE(looseRef) << "destroyed";
   EXPECT_FALSE(Pool::IsSpawned(barrel->gameObject()));
   EXPECT_FALSE(barrel->gameObject()->IsDestroyQueued());
+}
+
+TEST_F(EraserTest, ThePlayersCarIsNeverTakenForDebris) {
+  GameObject* car = scene.CreateStaged("Car");
+  car->transform()->SetPosition({0, -20, 40});
+  GameObject* block = scene.CreateStaged("Block", car->transform());
+  Falling(car, block);
+  car->AddComponent<CarController>();
+  scene.Activate(car);
+  Ref<GameObject> carRef(car), blockRef(block);
+  FallThrough();
+  EXPECT_TRUE(carRef);
+  EXPECT_TRUE(blockRef);
+  EXPECT_FALSE(car->IsDestroyQueued());
+  EXPECT_TRUE(block->ActiveSelf());
 }
 
 TEST_F(EraserTest, AWallChunkIsSwitchedOffAndBackInItsPlaceWhenTheWallIsReassembled) {

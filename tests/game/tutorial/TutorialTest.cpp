@@ -238,6 +238,14 @@ TEST_F(TutorialTest, StoppingEveryStepUndoesTheUpgradeLesson) {
   EXPECT_FALSE(tutorial().handImage->gameObject()->ActiveInHierarchy());
   Seconds(0.6f);
   EXPECT_FALSE(tutorial().TutorialActive());
+
+  // Stopped before the lesson has shown anything (an upgrade at once): nothing shows later.
+  tutorial().StartTutorial(TutorType::UpgradeItem);
+  Seconds(0.2f);
+  tutorial().StopTutorial(TutorType::UpgradeItem);
+  Seconds(0.6f);
+  EXPECT_FALSE(tutorial().upgradeEquipText->ActiveSelf());
+  EXPECT_FALSE(tutorial().handImage->gameObject()->ActiveInHierarchy());
 }
 
 }  // namespace
