@@ -148,7 +148,7 @@ void ForceField::PlayImpactEffect(const Vector3& contactPos) {
   if (!hitSound.empty()) Audio::Play(hitSound, 0.6f);
   MeshRenderer* r = rndr.Get();
   const Vector3 centre = r ? r->transform()->Position() : transform()->Position();
-  const Vector3 u = math::SafeNormalize(contactPos - centre);
+  const Vector3 u = math::SafeNormalize(contactPos - centre, math::kDirectionCutoff);
   if (ParticleSystem* fx = impactFX.Get()) {
     Transform* t = fx->transform();
     t->SetPosition(contactPos - u * kFxBack + math::Up * kFxUp);

@@ -67,7 +67,7 @@ void ObjectThrower::Throw() {
   if (!copy) return;
   if (auto* barrel = copy->GetComponent<ExplosiveBarrel>()) barrel->fromPool = true;
   const Vector3 target = CalculatePredictedVector();
-  const Vector3 u = math::SafeNormalize(target - held->Position());
+  const Vector3 u = math::SafeNormalize(target - held->Position(), math::kDirectionCutoff);
   if (auto* rb = copy->GetComponent<Rigidbody>()) {
     rb->SetIsKinematic(false);
     rb->SetUseGravity(false);
@@ -97,7 +97,7 @@ Vector3 ObjectThrower::CalculatePredictedVector() const {
 Vector3 ObjectThrower::PredictAim(const Vector3& held, const Vector3& bodyPos,
                                   const Vector3& target, const Vector3& velocity, float speed,
                                   float dt) {
-  const Vector3 u0 = math::SafeNormalize(target - bodyPos);
+  const Vector3 u0 = math::SafeNormalize(target - bodyPos, math::kDirectionCutoff);
   float best = std::numeric_limits<float>::infinity();
   int k = 1;
   // The gap shrinks while the throw closes in and grows after; the first step that is no

@@ -22,7 +22,6 @@ constexpr float kSmoothRotateFactor = 0.07f;
 constexpr float kShakeDuration = 0.2f;
 constexpr float kMissileDrag = 1.0f;
 constexpr float kMissileAngularDrag = 0.2f;
-constexpr float kDirectionEpsilon = 0.00001f;
 // The throw out of the slot: ahead, up, and out to the slot's side.
 constexpr float kLaunchForward = 3.0f;
 constexpr float kLaunchUp = 6.0f;
@@ -110,7 +109,7 @@ void Projectile::FixedUpdate() {
   if (gravity != 0) body->AddForce(-math::Up * gravity * properties.gravityMult);
   if (!rotate) return;
   const Vector3 v = body->Velocity();
-  if (glm::length(v) <= kDirectionEpsilon) return;
+  if (glm::length(v) <= math::kDirectionCutoff) return;
   if (smoothRotate) {
     const Quaternion look = math::LookRotation(v, math::Up);
     body->MoveRotation(glm::slerp(body->Rotation(), look, kSmoothRotateFactor));
@@ -292,8 +291,9 @@ bool Projectile::Steer(const Vector3& startVelocity, float t) {
     Explode(nullptr);
     return false;
   }
-  const Vector3 ns = math::SafeNormalize(startVelocity);
-  const Vector3 nt = math::SafeNormalize(target->Position() - body->Position());
+  const Vector3 ns = math::SafeNormalize(startVelocity, math::kDirectionCutoff);
+  const Vector3 nt =
+      math::SafeNormalize(target->Position() - body->Position(), math::kDirectionCutoff);
   body->SetVelocity(missileSpeedMult * CarMotion::MaxSpeed() *
                     (ns + (2.0f * nt - ns) * math::Clamp01(t)));
   return true;

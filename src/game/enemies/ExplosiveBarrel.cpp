@@ -148,7 +148,8 @@ void ExplosiveBarrel::RadialDamage() {
     if (go->transform()->IsChildOf(transform())) continue;
     if (go->CompareTag(ZombieData::tag)) {
       if (Zombie* zombie = go->GetComponentInParent<Zombie>()) {
-        const Vector3 dir = math::SafeNormalize(c->transform()->Position() - from);
+        const Vector3 dir =
+            math::SafeNormalize(c->transform()->Position() - from, math::kDirectionCutoff);
         zombie->AdditionalHit(kBlastDamage, false, dir * kZombiePush);
       }
       continue;

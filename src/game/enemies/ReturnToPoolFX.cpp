@@ -7,8 +7,12 @@ namespace scrap {
 
 SCRAP_REGISTER_COMPONENT(ReturnToPoolFX);
 
+void ReturnToPoolFX::Awake() {
+  effect_ = gameObject()->GetComponent<ParticleSystem>();
+}
+
 void ReturnToPoolFX::Update() {
-  const ParticleSystem* ps = gameObject()->GetComponent<ParticleSystem>();
+  const ParticleSystem* ps = effect_.Get();
   if (ps && ps->IsAlive()) return;
   if (Pool::IsSpawned(gameObject())) Pool::Despawn(gameObject());
 }

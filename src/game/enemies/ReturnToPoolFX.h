@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Engine.h"
+#include "platform/Render.h"
 
 namespace scrap {
 
@@ -9,7 +10,11 @@ namespace scrap {
 /// stopped and its last particle died, the object is despawned.
 class ReturnToPoolFX : public Component {
  public:
+  void Awake() override;
   void Update() override;
+
+ private:
+  Ref<ParticleSystem> effect_;
 };
 
 }  // namespace scrap

@@ -130,7 +130,7 @@ void Wall::Explode(const Vector3& additionalForce) {
     const Vector3 offset = rb->transform()->Position() - origin;
     const float d = glm::length(offset);
     const float falloff = std::clamp((d - kFalloffStart) / kFalloffWidth, 0.0f, 1.0f);
-    const Vector3 dir = math::SafeNormalize(offset);
+    const Vector3 dir = math::SafeNormalize(offset, math::kDirectionCutoff);
     const float spread = Random::Range(kSpreadMin, kSpreadMax);
     rb->AddForceAtPosition(additionalForce + falloff * dir * spread, origin, ForceMode::Impulse);
   }

@@ -134,5 +134,10 @@ Vector3 SafeNormalize(const Vector3& v) {
   return len2 > 1e-20f ? v / std::sqrt(len2) : Vector3(0);
 }
 
+Vector3 SafeNormalize(const Vector3& v, float minLength) {
+  const float len = glm::length(v);
+  return len > minLength ? v / len : Vector3(0);
+}
+
 }  // namespace math
 }  // namespace scrap

@@ -74,6 +74,10 @@ Vector3 ClampMagnitude(const Vector3& v, float maxLength);
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
 /// Unit vector, or zero for a (near) zero vector.
 Vector3 SafeNormalize(const Vector3& v);
+/// The shortest offset the game takes a direction from (hits, pushes, throws, steering).
+inline constexpr float kDirectionCutoff = 0.00001f;
+/// Unit vector, or zero when v is no longer than minLength.
+Vector3 SafeNormalize(const Vector3& v, float minLength);
 /// Grows the box [min, max] to hold p.
 inline void Encapsulate(Vector3& min, Vector3& max, const Vector3& p) {
   min = glm::min(min, p);
