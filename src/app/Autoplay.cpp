@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include "app/AutoplayGarage.h"
+#include "app/AutoplayWitness.h"
 #include "game/combat/AbilityButton.h"
 #include "game/combat/AbilityManager.h"
 
@@ -62,6 +63,7 @@ class AutoplayDriver : public Component {
       finishPending_ = false;
       Report("win", 0);
     }
+    if (running_) witness_.Watch(MainManager::Find(&MainManager::carController), Time::GameTimeExact());
     if (Time::GameTimeExact() < waitUntil_) return;
     UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
     if (!finger.Idle()) return;
@@ -236,6 +238,8 @@ class AutoplayDriver : public Component {
       stageController_ = current ? current->Stage(stage_) : nullptr;
     }
     running_ = true;
+    witness_.Begin(MainManager::Find(&MainManager::carController), stageController_.Get(),
+                   Time::GameTimeExact());
   }
   // The line waits for the finish window, which says what the stage paid.
   void Won() {
@@ -247,6 +251,7 @@ class AutoplayDriver : public Component {
   }
   void Lost() {
     if (!running_) return;
+    witness_.Watch(MainManager::Find(&MainManager::carController), Time::GameTimeExact());
     running_ = false;
     endTime_ = Time::GameTimeExact();
     NoteSpawnPoints();
@@ -269,6 +274,7 @@ class AutoplayDriver : public Component {
     line["installed"] = installed_;
     line["upgraded"] = upgraded_;
     line["abilities"] = abilities_;
+    if (std::string(result) == "lose") line["loss"] = witness_.Report();
     installed_.clear();
     upgraded_.clear();
     abilities_ = 0;
@@ -299,6 +305,7 @@ class AutoplayDriver : public Component {
   bool running_ = false;
   bool lost_ = false;
   AutoplayGarage garage_;
+  AutoplayWitness witness_;  // what the car met in the attempt being played
   GarageGesture gesture_;  // playing or waiting to be judged
   Seen before_;
   bool newVisit_ = true;
