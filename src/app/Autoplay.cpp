@@ -1,9 +1,8 @@
 #include "app/Autoplay.h"
 
 #include "app/AutoplayGarage.h"
+#include "app/AutoplayRoad.h"
 #include "app/AutoplayWitness.h"
-#include "game/combat/AbilityButton.h"
-#include "game/combat/AbilityManager.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -39,6 +38,8 @@ int g_stageEnds = 0;
 class AutoplayDriver : public Component {
  public:
   std::ostream* out = nullptr;
+
+  void BuyUpgrades(bool buy) { garage_.buyUpgrades = buy; }
 
   void Start() override {
     EventManager::OnLevelStart += GameAction::Bind(this, &AutoplayDriver::Started);
@@ -156,28 +157,20 @@ class AutoplayDriver : public Component {
     gesture_ = GarageGesture();
     waitUntil_ = Time::GameTimeExact() + (changed ? kSettle : kPause);
   }
-  // On the road: tap what the tutorial's hand holds over, else the next ability button that
-  // shows ready (not dark, not cooling), one press at a time.
+  // On the road: tap what the tutorial's hand holds over, else use the ability buttons as the
+  // screen calls for (AutoplayRoad decides).
   void PlayRoad(UiTestDriver& finger) {
     const double now = Time::GameTimeExact();
-    if (now < nextPressAt_) return;
-    nextPressAt_ = now + kPressGap;
     if (const TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager)) {
       Vector3 from, to;
       if (tutorial->HandPath(from, to) && from == to) {
+        if (now < nextPressAt_) return;
+        nextPressAt_ = now + kPressGap;
         if (finger.TapAt(Vector2(from.x, from.y))) ++abilities_;
         return;
       }
     }
-    const AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager);
-    if (!abilities || abilities->buttons.empty()) return;
-    for (size_t i = 0; i < abilities->buttons.size(); ++i) {
-      nextButton_ = (nextButton_ + 1) % abilities->buttons.size();
-      AbilityButton* button = abilities->buttons[nextButton_].Get();
-      if (!button || !button->gameObject()->ActiveInHierarchy() || !button->Ready()) continue;
-      if (finger.Tap(button->gameObject())) ++abilities_;
-      return;
-    }
+    abilities_ += road_.Play(finger, now);
   }
   bool TapRestart(UiTestDriver& finger) {
     UIManager* ui = Ui();
@@ -245,6 +238,7 @@ class AutoplayDriver : public Component {
   void Won() {
     if (!running_) return;
     running_ = false;
+    road_.End(UiTestDriver::Get(*gameObject()->GetScene()));
     finishPending_ = true;
     endTime_ = Time::GameTimeExact();
     NoteSpawnPoints();
@@ -253,6 +247,7 @@ class AutoplayDriver : public Component {
     if (!running_) return;
     witness_.Watch(MainManager::Find(&MainManager::carController), Time::GameTimeExact());
     running_ = false;
+    road_.End(UiTestDriver::Get(*gameObject()->GetScene()));
     endTime_ = Time::GameTimeExact();
     NoteSpawnPoints();
     Report("lose", 0);
@@ -312,13 +307,15 @@ class AutoplayDriver : public Component {
   std::vector<std::string> installed_, upgraded_;  // since the last stage end
   int abilities_ = 0;                              // ability presses since the last stage end
   double nextPressAt_ = 0;
-  size_t nextButton_ = 0;
+  AutoplayRoad road_;  // the thumbs on the ability buttons
 };
 
 }  // namespace
 
-void InstallAutoplay(Scene& scene, std::ostream& out) {
-  scene.CreateObject("Autoplay")->AddComponent<AutoplayDriver>()->out = &out;
+void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades) {
+  AutoplayDriver* driver = scene.CreateObject("Autoplay")->AddComponent<AutoplayDriver>();
+  driver->out = &out;
+  driver->BuyUpgrades(buyUpgrades);
 }
 
 int AutoplayStageEnds() {

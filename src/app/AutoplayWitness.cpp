@@ -20,11 +20,28 @@ constexpr float kSuddenStop = 5.0f;  // forward speed lost in one frame that cou
 
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
+// The solid things (not the car, not the road it drives on) within radius of a point, by name,
+// each with what holds it and its layer.
+nlohmann::json SolidsAround(const Vector3& centre, float radius, int roadLayer) {
+  std::map<std::string, int> counts;
+  for (Collider* c : Physics::OverlapSphere(centre, radius)) {
+    GameObject* go = c->gameObject();
+    if (c->IsTrigger() || go->Layer() == roadLayer || go->GetComponentInParent<CarController>() ||
+        go->GetComponentInParent<CarPart>())
+      continue;
+    const Transform* root = go->transform();
+    while (root->Parent()) root = root->Parent();
+    ++counts[root->gameObject()->Name() + " (layer " + std::to_string(go->Layer()) + ")"];
+  }
+  return counts;
+}
+
 }  // namespace
 
 void AutoplayWitness::Begin(const CarController* car, const StageController* stage, double now) {
   *this = AutoplayWitness();
   started_ = now;
+  roadLayer_ = Layers::NameToLayer("Road");
   if (stage) {
     const PitStop* pit = stage->pitStop.Get();
     const SplineComputer* spline = stage->spline.Get();
@@ -68,15 +85,7 @@ void AutoplayWitness::Watch(const CarController* car, double now) {
   // A sudden stop: note the solid things just ahead of the car that are not the car.
   if (lastSpeed_ - car->forwardVelocity > kSuddenStop && bumps_.size() < 8) {
     const Vector3 ahead = car->transform()->Position() + Vector3(0, 0, 2);
-    nlohmann::json what = nlohmann::json::array();
-    for (Collider* c : Physics::OverlapSphere(ahead, 2.5f)) {
-      if (c->IsTrigger() || c->gameObject()->GetComponentInParent<CarController>() ||
-          c->gameObject()->GetComponentInParent<CarPart>())
-        continue;
-      const Transform* parent = c->transform()->Parent();
-      what.push_back(c->gameObject()->Name() + (parent ? " in " + parent->gameObject()->Name() : "") +
-                     " layer " + std::to_string(c->gameObject()->Layer()));
-    }
+    const nlohmann::json what = SolidsAround(ahead, 2.5f, roadLayer_);
     bumps_.push_back({{"t", t}, {"at", StageFraction(z)}, {"from", Round2(lastSpeed_)},
                       {"to", Round2(car->forwardVelocity)}, {"what", what}});
   }
@@ -105,7 +114,9 @@ void AutoplayWitness::Watch(const CarController* car, double now) {
           {"at", StageFraction(z)}, {"y", Round2(at.y)},
           {"speed", Round2(car->forwardVelocity)},
           {"recentDamage", Round2(recentDamage_)},
+          {"pitch", Round2(car->transform()->EulerAngles().x)},
           {"zombiesNear", near},    {"exploding", exploding},
+          {"touching", SolidsAround(at, 3.0f, roadLayer_)},
           {"partsLeft", alive}};
 }
 

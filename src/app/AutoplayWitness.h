@@ -41,6 +41,7 @@ class AutoplayWitness {
   float lastSpeed_ = 0;
   float recentDamage_ = 0;  // damage taken over the last few seconds, faded
   bool ended_ = false;
+  int roadLayer_ = -1;
 };
 
 }  // namespace scrap
