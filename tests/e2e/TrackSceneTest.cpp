@@ -24,6 +24,23 @@ class TrackSceneTest : public ::testing::Test {
   std::string data;
 };
 
+// The development scene's ballistics launcher answers key T: one launch per press, logged
+// with its velocity; nothing without the key.
+TEST_F(TrackSceneTest, KeyTLaunchesTheBallisticsShotOncePerPress) {
+  const std::string script = data + "/keys.txt";
+  std::ofstream(script) << "frames 30\nkey T\nframes 30\nkey T\nframes 30\nquit\n";
+  auto r = RunScrapline("--headless --scene track --seed 3 --data-dir " + Quote(data) +
+                        " --script " + Quote(script));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream log(data + "/scrapline.log");
+  std::string line;
+  int launches = 0;
+  while (std::getline(log, line)) {
+    if (line.find("ballistics test: launch velocity (") != std::string::npos) ++launches;
+  }
+  EXPECT_EQ(launches, 2);
+}
+
 TEST_F(TrackSceneTest, TheRoadGoesOnAheadOfTheCartAndTheSliderFlattensIt) {
   const std::string script = data + "/track.txt";
   // The slider spans x 120 to 960 at height 200 of the reference frame; dragging it past its

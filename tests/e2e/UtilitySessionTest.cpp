@@ -2,12 +2,15 @@
 // booster and the shield from their ability buttons.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "RunExe.h"
 #include "SavedSettings.h"
@@ -65,38 +68,108 @@ std::string SeededFolder(const std::string& tag, bool hover,
   return data;
 }
 
-// Hover pads alone carry the car through level 1's first stage: nearly every look while it
-// drives with both pads finds them over the road near their hover height (off a crest the road
-// may drop out of their reach for a moment), and the car reaches the checkpoint.
-TEST(UtilitySessionTest, ACarOnHoverPadsFloatsNearItsHoverHeightToTheFirstCheckpoint) {
+// Hover pads carry the car through the whole of level 1: nearly every look while it drives
+// finds both pads over the road near their hover height (off a crest the road may drop out of
+// their reach for a moment), neither pad is lost, and all three stages are won. The built-in
+// player installs what a stage pays, so from stage 2 on a rolling wheel it earned rides
+// between the pads.
+TEST(UtilitySessionTest, ACarOnHoverPadsFloatsNearItsHoverHeightAndWinsLevelOne) {
   const std::string data = SeededFolder("hover", true);
   std::ostringstream script;
-  for (int i = 0; i < 70; ++i) script << "wait 0.5\ndump\n";
+  for (int i = 0; i < 200; ++i) script << "wait 0.5\ndump\n";
   script << "quit\n";
   std::ofstream(data + "/s.txt") << script.str();
-  auto r = RunScrapline("--headless --seed 1 --autoplay --stages 1 --script '" + data +
+  auto r = RunScrapline("--headless --seed 1 --autoplay --stages 3 --script '" + data +
                         "/s.txt' --data-dir '" + data + "'");
-  const std::string stage = ReadSetting(data + "/settings.db", "Stage");
+  const std::string level = ReadSetting(data + "/settings.db", "Level");
   fs::remove_all(data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  int driving = 0, nearHeight = 0;
+  std::map<int, int> driving, nearHeight;
+  int wins = 0;
   for (const nlohmann::json& d : JsonLines(r.out)) {
+    if (d.value("event", "") == "stage_end") {
+      EXPECT_EQ(d["result"], "win") << d.dump();
+      if (d["result"] == "win") ++wins;
+      continue;
+    }
     if (!d.contains("car") || d["screen"] != "play" || !d["car"]["isMoving"]) continue;
     EXPECT_FALSE(d["car"]["isDead"]);
-    // Setting off, or a pad lost with the block it hung on.
+    EXPECT_EQ(d["hover"].size(), 2u) << "a pad lost, stage " << d["stage"];
     if (d["car"]["forwardVelocity"].get<float>() < 3.0f || d["hover"].size() != 2u) continue;
-    ++driving;
+    const int stage = d["stage"].get<int>();
+    ++driving[stage];
     bool near = true;
     for (const nlohmann::json& pad : d["hover"]) {
       near = near && pad["grounded"] && pad["height"].get<float>() > 0.4f &&
              pad["height"].get<float>() < 1.2f;
     }
-    if (near) ++nearHeight;
+    if (near) ++nearHeight[stage];
   }
-  EXPECT_GE(driving, 8) << r.out;
-  EXPECT_GE(nearHeight * 10, driving * 9) << nearHeight << " of " << driving << " looks";
-  EXPECT_NE(r.out.find("\"result\":\"win\""), std::string::npos) << "the checkpoint reached";
-  EXPECT_EQ(stage, "2");
+  EXPECT_EQ(wins, 3) << r.out;
+  EXPECT_EQ(level, "2") << "level 1 won";
+  for (int stage = 1; stage <= 3; ++stage) {
+    EXPECT_GE(driving[stage], 8) << "stage " << stage;
+    EXPECT_GE(nearHeight[stage] * 20, driving[stage] * 17)
+        << "stage " << stage << ": " << nearHeight[stage] << " of " << driving[stage] << " looks";
+  }
+}
+
+// Puts the saved place at the given level and stage (the first run's save has none yet).
+void SavePlace(const std::string& db, int level, int stage) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  for (auto [key, value] : {std::pair<const char*, int>{"Level", level}, {"Stage", stage}}) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, 'int', ?2)",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, value);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+}
+
+// Level 3, stage 2 has a thrower on the road: once the car comes in range the thrower's drum
+// flies at it (closing in look by look) and goes up beside the car.
+TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpThere) {
+  const std::string data = SeededFolder("thrower", false);
+  SavePlace(data + "/settings.db", 3, 2);
+  std::ostringstream script;
+  script << "wait 2.5\nstart\n";
+  for (int i = 0; i < 260; ++i) script << "wait 0.1\ndump\n";
+  script << "quit\n";
+  std::ofstream(data + "/s.txt") << script.str();
+  auto r = RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data +
+                        "'");
+  fs::remove_all(data);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<float> gaps;
+  bool thrower = false, wentUp = false;
+  for (const nlohmann::json& d : JsonLines(r.out)) {
+    if (!d.contains("car")) continue;
+    ASSERT_EQ(d["level"], 3);
+    if (d["pool"].contains("Zombie_Thrower")) thrower = true;
+    const bool flying = d["pool"].contains("HeldBarrel");
+    if (!gaps.empty() && !flying && d["pool"].contains("BarrelExplosion")) wentUp = true;
+    if (!flying || wentUp || !d.contains("destructibles")) continue;
+    const nlohmann::json& c = d["car"]["position"];
+    for (const nlohmann::json& b : d["destructibles"]) {
+      if (b["name"] != "HeldBarrel") continue;
+      const nlohmann::json& p = b["position"];
+      float gap = 0;
+      for (int i = 0; i < 3; ++i) {
+        const float e = p[i].get<float>() - c[i].get<float>();
+        gap += e * e;
+      }
+      gaps.push_back(std::sqrt(gap));
+    }
+  }
+  EXPECT_TRUE(thrower) << "a thrower came out";
+  ASSERT_GE(gaps.size(), 2u) << "a drum seen in flight";
+  for (size_t i = 1; i < gaps.size(); ++i) EXPECT_LT(gaps[i], gaps[i - 1]) << "closing in";
+  EXPECT_LT(gaps.back(), 4.0f) << "last seen beside the car";
+  EXPECT_TRUE(wentUp) << "and went up";
 }
 
 // Runs script on a copy of the seeded folder; the JSON lines it printed.
@@ -169,6 +242,49 @@ TEST(UtilitySessionTest, TheShieldButtonRaisesTheBubbleThatThrowsZombiesWhileThe
   }
   EXPECT_GT(ragdolls, 0) << "level 1's first zombies meet the bubble";
   EXPECT_FALSE(dumps[10]["shield"]["up"]) << "down again after its 5 s";
+}
+
+}  // namespace
+
+namespace {
+
+// The development launch on key G drives the waiting car off without the start button; the
+// game without the key keeps it in the garage.
+TEST(UtilitySessionTest, KeyGLaunchesTheWaitingCarForADeveloper) {
+  const std::string seeded = SeededFolder("devgo-seed", false);
+  const auto launched = RunSeeded(seeded, "devgo", "wait 2.5\nkey G\nwait 2\ndump\nquit\n");
+  const auto waiting = RunSeeded(seeded, "devgo-control", "wait 4.5\ndump\nquit\n");
+  fs::remove_all(seeded);
+  ASSERT_EQ(launched.size(), 1u);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_TRUE(launched[0]["car"]["isMoving"]);
+  EXPECT_GT(launched[0]["car"]["position"][2].get<float>(), 2.0f) << "it drove off";
+  EXPECT_FALSE(waiting[0]["car"]["isMoving"]);
+  EXPECT_LT(waiting[0]["car"]["position"][2].get<float>(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The ability buttons come in half a second after the start and fade in over the next half
+// second; they take a finger once they are fully shown, not while they are still appearing.
+TEST(UtilitySessionTest, AnAbilityButtonTakesPressesOnceItHasFadedIn) {
+  const std::string seeded = SeededFolder("button-seed", false, {{kRearSlot, kBooster}});
+  std::map<std::string, bool> boosted;
+  for (const std::string wait : {"0.3", "0.9", "1.02"}) {
+    const auto dumps = RunSeeded(seeded, "button-" + wait,
+                                 "wait 2.5\nstart\nwait " + wait +
+                                     "\ndump\npress-ability TurboBoost\nrelease-ability "
+                                     "TurboBoost\nwait 0.2\ndump\nquit\n");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["screen"], "play");
+    boosted[wait] = dumps[1]["car"]["boostMode"].get<bool>();
+  }
+  fs::remove_all(seeded);
+  EXPECT_FALSE(boosted["0.3"]) << "not shown yet";
+  EXPECT_FALSE(boosted["0.9"]) << "still fading in";
+  EXPECT_TRUE(boosted["1.02"]) << "shown";
 }
 
 }  // namespace

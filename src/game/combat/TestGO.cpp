@@ -1,5 +1,8 @@
 #include "game/combat/TestGO.h"
 
+#include <optional>
+#include <string>
+
 #include "game/car/CameraManager.h"
 #include "game/car/CarController.h"
 #include "game/core/MainManager.h"
@@ -12,6 +15,16 @@ void TestGO::Load(ContentReader& r) {
   r.Read("turnOff", turnOff);
   r.Read("turnOn", turnOn);
   r.Read("levitateFX", levitateFX);
+  std::string key;
+  if (r.Read("launchKey", key)) {
+    const std::optional<Key> k = KeyFromName(key);
+    if (!k) r.Fail("launchKey: unknown key \"" + key + "\"");
+    launchKey = *k;
+  }
+}
+
+void TestGO::Update() {
+  if (launchKey != Key::None && Input::GetKeyDown(launchKey)) Launch();
 }
 
 void TestGO::Launch() {

@@ -17,8 +17,11 @@ class TestGO : public Component {
   Ref<GameObject> turnOn;
   /// The waiting car's float effect, stopped at the launch.
   Ref<ParticleSystem> levitateFX;
+  /// The development key bound to Launch (content: a key name such as "G"); none by default.
+  Key launchKey = Key::None;
 
   void Load(ContentReader& reader) override;
+  void Update() override;
 
   /// The car undocks and drives, the game camera takes over.
   void Launch();

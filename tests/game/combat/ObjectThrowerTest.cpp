@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "../car/CarFixture.h"
 #include "game/combat/ObjectThrower.h"
 #include "game/enemies/ExplosiveBarrel.h"
 #include "game/enemies/Zombie.h"
 #include "game/garage/SlotManager.h"
+#include "platform/Anim.h"
 #include "platform/Pool.h"
 
 using namespace scrap;
@@ -121,6 +125,78 @@ TEST(ObjectThrowerTest, HoldsTheBarrelBetweenItsHandsAndThrowsOneCopyAtTheCar) {
   root->SetActive(false);
   root->SetActive(true);
   EXPECT_TRUE(barrel->ActiveSelf()) << "holds a barrel again";
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped thrower in front of a car driving at it: its throw clip's "Throw" event sends one
+// drum from between its hands, from the pool, on a straight line (no gravity) at where the car
+// will be, and the drum goes up on the car.
+TEST(ObjectThrowerTest, TheShippedThrowersClipThrowsItsDrumAtTheCarsPredictedPoint) {
+  test::CarFixture f;
+  f.BuildCar(false);
+  f.Step(25);
+  Transform* core = MainManager::Instance()->slotManager->spawnedCoreObject.Get();
+  ASSERT_NE(core, nullptr);
+  GameObject* zombieGo =
+      f.library.GetTemplate("generated/templates/zombies/Zombie_Thrower.json")
+          .Instantiate(f.scene, {0, 0, core->Position().z + 14},
+                       glm::angleAxis(glm::pi<float>(), Vector3(0, 1, 0)));
+  auto* thrower = zombieGo->GetComponent<ObjectThrower>();
+  ASSERT_NE(thrower, nullptr);
+  auto* anim = zombieGo->GetComponent<Animator>();
+  ASSERT_NE(anim, nullptr);
+  GameObject* held = thrower->objectToThrowRB->gameObject();
+  f.Step();
+  ASSERT_TRUE(held->ActiveSelf());
+  const Vector3 hands =
+      (thrower->leftHand->Position() + thrower->rightHand->Position()) * 0.5f;
+  // Placed before the animator poses the hands, so a frame of their motion behind.
+  EXPECT_NEAR(glm::distance(held->transform()->Position(), hands), 0.0f, 0.05f);
+  for (auto& rb : zombieGo->GetComponent<Zombie>()->rigidbodies)
+    EXPECT_NE(rb.Get(), thrower->objectToThrowRB.Get()) << "the drum is not a bone";
+
+  // The car comes on at 6 units/s; the thrower starts its throw.
+  f.body->SetVelocity({0, 0, 6});
+  anim->SetBool("Attack", true);
+  Vector3 aim(0), from(0);
+  GameObject* flying = nullptr;
+  for (int i = 0; i < 150 && !flying; ++i) {
+    f.body->SetVelocity({0, 0, 6});
+    if (held->ActiveSelf()) {
+      aim = thrower->CalculatePredictedVector();
+      from = held->transform()->Position();
+    }
+    f.Step();
+    std::vector<GameObject*> spawned;
+    if (PoolManager* pool = Pool::Manager()) pool->SpawnedObjects(spawned);
+    for (GameObject* go : spawned)
+      if (go->GetComponent<ExplosiveBarrel>() && go->ActiveSelf()) flying = go;
+  }
+  ASSERT_NE(flying, nullptr) << "the clip's event threw";
+  EXPECT_EQ(std::string(anim->CurrentStateName()), "Attack");
+  EXPECT_FALSE(held->ActiveSelf()) << "the hands are empty";
+  EXPECT_EQ(flying->transform()->Parent(), nullptr);
+  auto* barrel = flying->GetComponent<ExplosiveBarrel>();
+  EXPECT_TRUE(barrel->fromPool);
+  EXPECT_FALSE(barrel->rb->UseGravity());
+  const Vector3 v = barrel->rb->Velocity();
+  EXPECT_NEAR(glm::length(v), thrower->throwForceMult, 0.5f);
+  EXPECT_GT(glm::dot(glm::normalize(v), glm::normalize(aim - from)), 0.995f)
+      << "on the line to the predicted point";
+  EXPECT_LT(aim.z, from.z);
+
+  // It flies on until it meets the car, and goes up there.
+  float closest = 1e9f;
+  for (int i = 0; i < 150 && flying->ActiveSelf() && Pool::IsSpawned(flying); ++i) {
+    f.body->SetVelocity({0, 0, 6});
+    closest = std::min(closest, glm::distance(flying->transform()->Position(), core->Position()));
+    f.Step();
+  }
+  EXPECT_FALSE(flying->ActiveSelf() && Pool::IsSpawned(flying)) << "went up";
+  EXPECT_LT(closest, 3.0f) << "at the car (its front block is ahead of the cabin)";
 }
 
 }  // namespace
