@@ -36,7 +36,9 @@ void Store(const std::string& db, const std::string& key, const std::vector<int3
 }
 
 // A first-run save with the engine on top of the body (slot 33), a hover pad in place of each
-// first-run wheel when hover is set, and the given (slot, item) modules on the car.
+// first-run wheel when hover is set (and no spare wheels left in the inventory: the built-in
+// player would hang one between the pads, where it rolls in the air), and the given (slot,
+// item) modules on the car.
 std::string SeededFolder(const std::string& tag, bool hover,
                          const std::vector<std::pair<int, int>>& extra = {}) {
   const std::string data = scrap::test::MakeTempDir(tag);
@@ -53,6 +55,7 @@ std::string SeededFolder(const std::string& tag, bool hover,
   if (modules.size() <= 33u || inventory.size() <= static_cast<size_t>(kEngine)) return data;
   modules[33] = kEngine;
   inventory[kEngine] = 0;
+  if (hover) inventory[kWheel] = 0;
   for (auto [slot, item] : extra) modules[static_cast<size_t>(slot)] = item;
   int swapped = 0;
   for (int32_t& id : sides) {
@@ -68,11 +71,10 @@ std::string SeededFolder(const std::string& tag, bool hover,
   return data;
 }
 
-// Hover pads carry the car through the whole of level 1: nearly every look while it drives
-// finds both pads over the road near their hover height (off a crest the road may drop out of
-// their reach for a moment), neither pad is lost, and all three stages are won. The built-in
-// player installs what a stage pays, so from stage 2 on a rolling wheel it earned rides
-// between the pads.
+// Hover pads alone carry the car through the whole of level 1: most looks while it drives find
+// both pads over the road near their hover height (over a crest or a dip the car pitches and
+// one pad's ray may lose the road for a moment), neither pad is lost, and all three stages are
+// won.
 TEST(UtilitySessionTest, ACarOnHoverPadsFloatsNearItsHoverHeightAndWinsLevelOne) {
   const std::string data = SeededFolder("hover", true);
   std::ostringstream script;
@@ -109,7 +111,7 @@ TEST(UtilitySessionTest, ACarOnHoverPadsFloatsNearItsHoverHeightAndWinsLevelOne)
   EXPECT_EQ(level, "2") << "level 1 won";
   for (int stage = 1; stage <= 3; ++stage) {
     EXPECT_GE(driving[stage], 8) << "stage " << stage;
-    EXPECT_GE(nearHeight[stage] * 20, driving[stage] * 17)
+    EXPECT_GE(nearHeight[stage] * 4, driving[stage] * 3)
         << "stage " << stage << ": " << nearHeight[stage] << " of " << driving[stage] << " looks";
   }
 }
@@ -130,23 +132,30 @@ void SavePlace(const std::string& db, int level, int stage) {
   sqlite3_close(h);
 }
 
-// Level 3, stage 2 has a thrower on the road: once the car comes in range the thrower's drum
-// flies at it (closing in look by look) and goes up beside the car.
-TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpThere) {
-  const std::string data = SeededFolder("thrower", false);
-  SavePlace(data + "/settings.db", 3, 2);
+// The first-run car with its engine, saved at the given place, started and looked at `looks`
+// times, `every` seconds apart; the looks.
+std::vector<nlohmann::json> DriveFrom(const std::string& tag, int level, int stage, int looks,
+                                      const std::string& every) {
+  const std::string data = SeededFolder(tag, false);
+  SavePlace(data + "/settings.db", level, stage);
   std::ostringstream script;
   script << "wait 2.5\nstart\n";
-  for (int i = 0; i < 260; ++i) script << "wait 0.1\ndump\n";
+  for (int i = 0; i < looks; ++i) script << "wait " << every << "\ndump\n";
   script << "quit\n";
   std::ofstream(data + "/s.txt") << script.str();
   auto r = RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data +
                         "'");
   fs::remove_all(data);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return JsonLines(r.out);
+}
+
+// Level 3, stage 2 has a thrower on the road: once the car comes in range the thrower's drum
+// flies at it (closing in look by look) and goes up beside the car.
+TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpThere) {
   std::vector<float> gaps;
   bool thrower = false, wentUp = false;
-  for (const nlohmann::json& d : JsonLines(r.out)) {
+  for (const nlohmann::json& d : DriveFrom("thrower", 3, 2, 260, "0.1")) {
     if (!d.contains("car")) continue;
     ASSERT_EQ(d["level"], 3);
     if (d["pool"].contains("Zombie_Thrower")) thrower = true;
@@ -170,6 +179,18 @@ TEST(UtilitySessionTest, AThrowerOnLevelThreeHurlsItsDrumAtTheCarAndItGoesUpTher
   for (size_t i = 1; i < gaps.size(); ++i) EXPECT_LT(gaps[i], gaps[i - 1]) << "closing in";
   EXPECT_LT(gaps.back(), 4.0f) << "last seen beside the car";
   EXPECT_TRUE(wentUp) << "and went up";
+}
+
+// A generated level's stage from level 10 on has throwers among its packs: on level 12 one is
+// let out as the car drives the first stage.
+TEST(UtilitySessionTest, AGeneratedLevelTwelveStageLetsOutAThrower) {
+  bool thrower = false;
+  for (const nlohmann::json& d : DriveFrom("thrower-generated", 12, 1, 30, "0.5")) {
+    if (!d.contains("car")) continue;
+    EXPECT_EQ(d["level"], 12);
+    thrower = thrower || d["pool"].contains("Zombie_Thrower");
+  }
+  EXPECT_TRUE(thrower);
 }
 
 // Runs script on a copy of the seeded folder; the JSON lines it printed.

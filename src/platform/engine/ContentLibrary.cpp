@@ -31,8 +31,17 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool start_object(std::size_t) override { return Open(nlohmann::json::object()); }
   bool start_array(std::size_t) override { return Open(nlohmann::json::array()); }
   bool key(string_t& k) override {
-    open_.back().key = k;
-    open_.back().hasKey = true;
+    Level& top = open_.back();
+    top.key = k;
+    top.hasKey = true;
+    // A second value under one key would silently replace the first (a bad merge once dropped
+    // half of a component's lists this way).
+    if (top.node->contains(k)) {
+      position_ = std::string::npos;
+      where_ = Pointer();
+      reason_ = "the key \"" + k + "\" appears twice in this object";
+      return false;
+    }
     return true;
   }
   bool end_object() override {

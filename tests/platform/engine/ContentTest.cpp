@@ -155,6 +155,9 @@ TEST_F(ContentTest, BadFilesNameFilePathAndReason) {
        "content path holds no control characters"},
       {R"({"components": [{"type": "Gadget", "spawn": "templates"}]})",
        "/components/0/spawn: template \"templates\": templates: file not found"},
+      // A key given twice would have its first value dropped without a word.
+      {R"({"components": [{"type": "Gadget", "speed": 1, "count": 2, "speed": 3}]})",
+       "/components/0/speed: the key \"speed\" appears twice in this object"},
   };
   int i = 0;
   for (const Case& c : cases) {
