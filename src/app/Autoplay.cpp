@@ -1,8 +1,8 @@
 #include "app/Autoplay.h"
 
 #include "app/AutoplayGarage.h"
-#include "game/combat/AbilityButton.h"
-#include "game/combat/AbilityManager.h"
+#include "app/AutoplayRoad.h"
+#include "app/AutoplayWitness.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -39,6 +39,8 @@ class AutoplayDriver : public Component {
  public:
   std::ostream* out = nullptr;
 
+  void BuyUpgrades(bool buy) { garage_.buyUpgrades = buy; }
+
   void Start() override {
     EventManager::OnLevelStart += GameAction::Bind(this, &AutoplayDriver::Started);
     EventManager::OnLevelEnd += GameAction::Bind(this, &AutoplayDriver::Won);
@@ -62,6 +64,7 @@ class AutoplayDriver : public Component {
       finishPending_ = false;
       Report("win", 0);
     }
+    if (running_) witness_.Watch(MainManager::Find(&MainManager::carController), Time::GameTimeExact());
     if (Time::GameTimeExact() < waitUntil_) return;
     UiTestDriver& finger = UiTestDriver::Get(*gameObject()->GetScene());
     if (!finger.Idle()) return;
@@ -154,28 +157,20 @@ class AutoplayDriver : public Component {
     gesture_ = GarageGesture();
     waitUntil_ = Time::GameTimeExact() + (changed ? kSettle : kPause);
   }
-  // On the road: tap what the tutorial's hand holds over, else the next ability button that
-  // shows ready (not dark, not cooling), one press at a time.
+  // On the road: tap what the tutorial's hand holds over, else use the ability buttons as the
+  // screen calls for (AutoplayRoad decides).
   void PlayRoad(UiTestDriver& finger) {
     const double now = Time::GameTimeExact();
-    if (now < nextPressAt_) return;
-    nextPressAt_ = now + kPressGap;
     if (const TutorialManager* tutorial = MainManager::Find(&MainManager::tutorialManager)) {
       Vector3 from, to;
       if (tutorial->HandPath(from, to) && from == to) {
+        if (now < nextPressAt_) return;
+        nextPressAt_ = now + kPressGap;
         if (finger.TapAt(Vector2(from.x, from.y))) ++abilities_;
         return;
       }
     }
-    const AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager);
-    if (!abilities || abilities->buttons.empty()) return;
-    for (size_t i = 0; i < abilities->buttons.size(); ++i) {
-      nextButton_ = (nextButton_ + 1) % abilities->buttons.size();
-      AbilityButton* button = abilities->buttons[nextButton_].Get();
-      if (!button || !button->gameObject()->ActiveInHierarchy() || !button->Ready()) continue;
-      if (finger.Tap(button->gameObject())) ++abilities_;
-      return;
-    }
+    abilities_ += road_.Play(finger, now);
   }
   bool TapRestart(UiTestDriver& finger) {
     UIManager* ui = Ui();
@@ -236,18 +231,23 @@ class AutoplayDriver : public Component {
       stageController_ = current ? current->Stage(stage_) : nullptr;
     }
     running_ = true;
+    witness_.Begin(MainManager::Find(&MainManager::carController), stageController_.Get(),
+                   Time::GameTimeExact());
   }
   // The line waits for the finish window, which says what the stage paid.
   void Won() {
     if (!running_) return;
     running_ = false;
+    road_.End(UiTestDriver::Get(*gameObject()->GetScene()));
     finishPending_ = true;
     endTime_ = Time::GameTimeExact();
     NoteSpawnPoints();
   }
   void Lost() {
     if (!running_) return;
+    witness_.Watch(MainManager::Find(&MainManager::carController), Time::GameTimeExact());
     running_ = false;
+    road_.End(UiTestDriver::Get(*gameObject()->GetScene()));
     endTime_ = Time::GameTimeExact();
     NoteSpawnPoints();
     Report("lose", 0);
@@ -269,6 +269,7 @@ class AutoplayDriver : public Component {
     line["installed"] = installed_;
     line["upgraded"] = upgraded_;
     line["abilities"] = abilities_;
+    if (std::string(result) == "lose") line["loss"] = witness_.Report();
     installed_.clear();
     upgraded_.clear();
     abilities_ = 0;
@@ -299,19 +300,22 @@ class AutoplayDriver : public Component {
   bool running_ = false;
   bool lost_ = false;
   AutoplayGarage garage_;
+  AutoplayWitness witness_;  // what the car met in the attempt being played
   GarageGesture gesture_;  // playing or waiting to be judged
   Seen before_;
   bool newVisit_ = true;
   std::vector<std::string> installed_, upgraded_;  // since the last stage end
   int abilities_ = 0;                              // ability presses since the last stage end
   double nextPressAt_ = 0;
-  size_t nextButton_ = 0;
+  AutoplayRoad road_;  // the thumbs on the ability buttons
 };
 
 }  // namespace
 
-void InstallAutoplay(Scene& scene, std::ostream& out) {
-  scene.CreateObject("Autoplay")->AddComponent<AutoplayDriver>()->out = &out;
+void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades) {
+  AutoplayDriver* driver = scene.CreateObject("Autoplay")->AddComponent<AutoplayDriver>();
+  driver->out = &out;
+  driver->BuyUpgrades(buyUpgrades);
 }
 
 int AutoplayStageEnds() {

@@ -8,8 +8,9 @@ namespace scrap {
 
 class Scene;
 
-/// Adds the autoplay driver to the scene; it writes stage-end lines to out.
-void InstallAutoplay(Scene& scene, std::ostream& out);
+/// Adds the autoplay driver to the scene; it writes stage-end lines to out. Without
+/// buyUpgrades it buys only the upgrade the tutorial's lesson shows.
+void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades = true);
 /// Stage ends reported so far.
 int AutoplayStageEnds();
 

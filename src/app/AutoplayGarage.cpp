@@ -145,7 +145,7 @@ GarageGesture AutoplayGarage::Next() {
   // 3. The most useful upgrade the money shown covers, once the upgrade menu is there.
   const MoneyManager* money = main->moneyManager.Get();
   UpgradeManager* panel = UpgradeManager::Instance();
-  if (ui->upgradesUnlocked && ui->upgradesShown && money && panel && panel->mainImg &&
+  if (buyUpgrades && ui->upgradesUnlocked && ui->upgradesShown && money && panel && panel->mainImg &&
       Settled(ui->upgrade.Get())) {
     const Module* best = nullptr;
     for (const auto& ref : slots->slotList) {

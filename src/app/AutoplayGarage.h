@@ -26,6 +26,9 @@ struct GarageGesture {
 /// Pieces that found no slot, and upgrades that failed, are not tried again in this visit.
 class AutoplayGarage {
  public:
+  /// Off: no upgrade is bought but the one the tutorial's hand shows.
+  bool buyUpgrades = true;
+
   /// A new garage visit: everything may be tried again.
   void NewVisit();
   /// The next gesture, or None while nothing is to be done yet (the screen still settles).

@@ -41,6 +41,7 @@ std::string UsageText() {
          "  --autoplay         a built-in player presses start and restart; one JSON line per "
          "stage end\n"
          "  --stages N         with --autoplay, stop after N stage ends\n"
+         "  --no-upgrades      with --autoplay, buy no upgrade beyond the tutorial's lesson\n"
          "  --ads MODE         local advertisements: ready (default), unready (none is ready)\n"
          "                     or fail (reported ready, every show fails)\n";
 }
@@ -121,6 +122,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.sizeGiven = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
+    } else if (arg == "--no-upgrades") {
+      o.noUpgrades = true;
     } else if (arg == "--stages") {
       int64_t n = 0;
       if (!value(v)) return false;

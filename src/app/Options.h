@@ -27,6 +27,8 @@ struct Options {
   /// A WAV of everything the mixer produced, written when the run ends.
   std::string recordAudio;
   bool autoplay = false;
+  /// With autoplay: buy no upgrade but the one the tutorial's lesson asks for.
+  bool noUpgrades = false;
   std::optional<int> stages;
   /// How the local advertisements behave: "ready", "unready" or "fail".
   std::string ads = "ready";

@@ -170,6 +170,14 @@ TEST(AutoplayTest, ACarWithoutAnEngineStallsAndIsReportedLostThenRestarted) {
     EXPECT_EQ(e["level"], 1);
     EXPECT_EQ(e["stage"], 1);
     EXPECT_EQ(e["result"], "lose");
+    // The line tells why: the car stalled at its start pit stop (the runners there jostle it,
+    // so the stall check's five seconds may start late), its cabin core still on.
+    const nlohmann::json& loss = e["loss"];
+    EXPECT_EQ(loss["end"]["cause"], "stall") << e.dump();
+    EXPECT_NEAR(loss["end"]["at"].get<double>(), 0.0, 0.05);
+    EXPECT_GT(loss["end"]["t"].get<double>(), 5.0);
+    const auto& left = loss["end"]["partsLeft"];
+    EXPECT_NE(std::find(left.begin(), left.end(), "CabinCore"), left.end());
   }
   EXPECT_GT(ends[0]["sim_time"].get<double>(), 5.0) << "the stall takes over 5 s";
   EXPECT_GT(ends[1]["sim_time"].get<double>(), ends[0]["sim_time"].get<double>());
@@ -251,8 +259,8 @@ namespace {
 
 // A new player from a fresh data folder, played by the autoplay as a player would: the engine
 // lesson installs the engine (the first car has none), the later lessons and rewards build the
-// car up, and levels 1 to 3 are won, the first two without a single loss. How later levels go
-// is the balance report's business (scripts/balance).
+// car up, and levels 1 to 3 are won without a single loss (the balance goal for a player who
+// follows the tutorial). How later levels go is the balance report's business (scripts/balance).
 TEST(AutoplayTest, AFreshPlayerFollowsTheTutorialAndWinsTheFirstThreeLevels) {
   std::string data = scrap::test::MakeTempDir("autoplay-fresh");
   // Eleven stage ends take about 260 simulated seconds; the cap ends a car that stops ending
@@ -267,7 +275,7 @@ TEST(AutoplayTest, AFreshPlayerFollowsTheTutorialAndWinsTheFirstThreeLevels) {
       << "the engine lesson put the engine on: " << ends[0].dump();
   bool thirdLevelWon = false;
   for (const auto& e : ends) {
-    if (e["level"].get<int>() <= 2) {
+    if (e["level"].get<int>() <= 3) {
       EXPECT_EQ(e["result"], "win") << e.dump();
     }
     if (e["level"] == 3 && e["stage"] == 3 && e["result"] == "win") thirdLevelWon = true;
@@ -275,6 +283,26 @@ TEST(AutoplayTest, AFreshPlayerFollowsTheTutorialAndWinsTheFirstThreeLevels) {
   EXPECT_TRUE(thirdLevelWon) << r.out;
   EXPECT_EQ(ReadSetting(data + "/settings.db", "Money"),
             std::to_string(ends.back()["money"].get<int>()));
+  fs::remove_all(data);
+}
+
+
+// The comparison player of the balance report: it follows every lesson, the upgrade lesson
+// included (the start button waits for it), and buys nothing else, though the money is there.
+TEST(AutoplayTest, APlayerWhoNeverUpgradesBuysOnlyTheLessonsUpgrade) {
+  std::string data = scrap::test::MakeTempDir("autoplay-no-upgrades");
+  auto r = scrap::test::RunScrapline("--headless --autoplay --no-upgrades --stages 6 --seconds 180 "
+                                     "--seed 1 --data-dir '" + data + "'", 200);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
+  ASSERT_EQ(ends.size(), 6u) << r.out;
+  std::vector<std::string> bought;
+  for (const auto& e : ends) {
+    for (const auto& item : e["upgraded"]) bought.push_back(item.get<std::string>());
+  }
+  EXPECT_EQ(bought, std::vector<std::string>{"Bumper_1"}) << "the lesson's bumper only";
+  EXPECT_GE(ends.back()["money"].get<int>(), UpgradeCost("Engine_1"))
+      << "an engine upgrade was affordable and left alone";
   fs::remove_all(data);
 }
 

@@ -129,9 +129,10 @@ TEST_F(SavedPlaceTest, AGeneratedLevelLoadedFromASaveWaitsInTheGarage) {
 // The stages of a loaded generated level are played in order: a stage won ends in its finish
 // window, which pays into the save, and leads to the next; one lost (the first engine meets
 // more zombies than it can take by now) is played again. The save holds the rewards and what
-// the zombies paid.
+// the zombies paid. Level 6 is the first generated level and the gentlest: later ones bring
+// more brute hordes than a first-engine car gets past.
 TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndEachWinPays) {
-  SaveWithAnEngineAt(8, 1);
+  SaveWithAnEngineAt(6, 1);
   const std::string saved = ReadSetting(db, "Money");
   const int before = saved.empty() ? 0 : std::stoi(saved);
   auto ends = Autoplay(3);
@@ -139,7 +140,7 @@ TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndE
   int rewards = 0, stage = 1;
   for (const auto& e : ends) {
     SCOPED_TRACE(e.dump());
-    EXPECT_EQ(e["level"], 8);
+    EXPECT_EQ(e["level"], 6);
     EXPECT_EQ(e["stage"], stage);
     if (e["result"] == "win") {
       EXPECT_GT(e["reward"].get<int>(), 0) << "the finish window showed and paid";
@@ -154,7 +155,7 @@ TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndE
   // The walls broken on the road so far pay on top of the finish windows and the zombies.
   EXPECT_EQ(ends.back()["money"],
             before + rewards + scrap::test::ZombieMoney(data) + ends.back().value("wallMoney", 0));
-  EXPECT_EQ(ReadSetting(db, "Level"), stage > 3 ? "9" : "8");
+  EXPECT_EQ(ReadSetting(db, "Level"), stage > 3 ? "7" : "6");
 }
 
 // The stage is brought to its pit stop by the script (a first-engine car does not last on a

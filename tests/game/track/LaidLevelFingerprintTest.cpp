@@ -1,6 +1,7 @@
 // A generated level of the longest length, laid from a fixed seed at load and during play,
 // comes out bit for bit the same road, road collider and navigation whatever the laying does
-// to save time: the figures below were taken from the straightforward build.
+// to save time: the figures below were taken from the straightforward build (and taken again,
+// with the laying unchanged, when the generated levels' hills were made gentler).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -157,13 +158,13 @@ TEST_F(LaidLevelFingerprintTest, TheLongestLevelLaysTheSameRoadColliderAndNaviga
   for (int frame = 0; frame < 300; ++frame) scene.Tick(1.0f / 60.0f);
   const std::string inPlay = Describe();
   EXPECT_EQ(atLoad,
-            "1: b5e3c039aa43fc81 27 45d4bbc69fb6bc1f 1944 cbb94618bc0a0d38\n"
-            "2: d91cb5bf99b41749 28 c1936af2fb138577 1971 3ef05bacb96e2cce\n"
-            "3: ae09a399ef0962a9 27 be0822b41ea312f3 1947 faf06a1280a30bd3\n");
+            "1: f1c670a90baaca61 27 770b45685d21426b 1941 2f5c4970ec1bfa8d\n"
+            "2: db390514512e7e91 28 46b25b03154a841f 1965 107475aec07d0c8c\n"
+            "3: ca1502c7207121a9 27 e81ad456173fcab3 1941 ac20976cf9355717\n");
   EXPECT_EQ(inPlay,
-            "1: e5e0c8639cded2b1 28 0e81e51fd0346ddf 1980 ee97c64a97336a05\n"
-            "2: f30af26b0284e721 27 96db105ba3925773 1911 b2b8bd22488620a6\n"
-            "3: a4fee48335ee9209 28 d9448e9154291d6b 2013 23a3afdad2e0c898\n");
+            "1: 3928cb8b9d15dff1 28 6c93d82c230ae0ff 1974 bb86bf896bbec008\n"
+            "2: 8cbc6b72c0ce4499 27 7758a46b3acc4a87 1908 bdf6ecf8fc58f81a\n"
+            "3: dbc4e912f83a8151 28 12fdf7a5d5a46bd7 2010 3c0df78a599e298c\n");
 }
 
 }  // namespace
