@@ -108,7 +108,8 @@ void HeapFree(void* payload) {
   // The free list's link overwrites the header: read it first.
   const uint32_t c = header->blockClass;
   auto* f = static_cast<FreeBlock*>(header->base);
-  SCRAP_HEAP_POISON(static_cast<char*>(header->base) + kHeaderSize, (kSmallestBlock << c) - kHeaderSize);
+  SCRAP_HEAP_POISON(static_cast<char*>(header->base) + kHeaderSize,
+                    (kSmallestBlock << c) - kHeaderSize);
   RecyclingHeap& heap = Heap();
   std::lock_guard<std::mutex> lock(heap.mutex);
   f->next = heap.free[c];

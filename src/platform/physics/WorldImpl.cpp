@@ -825,7 +825,8 @@ void WorldImpl::SyncStandalone(BodyRecord* r, bool force) {
 
 void WorldImpl::SortBodies() {
   bodiesUnsorted = false;
-  std::stable_sort(bodies.begin(), bodies.end(), [](const BodyState* x, const BodyState* y) {
+  // (depth, order) is unique per body: the plain sort gives the stable order without a buffer.
+  std::sort(bodies.begin(), bodies.end(), [](const BodyState* x, const BodyState* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->order < y->order;
   });
   for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
@@ -999,9 +1000,15 @@ void WorldImpl::Flush() {
 
 // ---- dormant bodies ---------------------------------------------------------------------------
 
+namespace {
+// Off: with dormant zombie bones the hover-pad session's car stalls behind a ragdoll it used
+// to pass (UtilitySessionTest); the cause is not found yet, see benchmarks-and-budgets.md.
+constexpr bool kDormantBodies = false;
+}  // namespace
+
 bool WorldImpl::MayDoze(const BodyState* b) {
-  return b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos && !b->hasMoveRot &&
-         !b->flagsDirty && !b->compoundDirty;
+  return kDormantBodies && b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos &&
+         !b->hasMoveRot && !b->flagsDirty && !b->compoundDirty;
 }
 
 void WorldImpl::Doze(BodyState* b) {

@@ -78,7 +78,7 @@ struct ColliderState {
   // Its standalone collision object, kept out of the Bullet world while the collider is in a
   // compound or parked, so taking it back allocates nothing.
   BodyRecord* spare = nullptr;
-  int slot = 0;                  // index in record->colliders
+  int slot = 0;  // index in record->colliders
   int layer = 0;
   bool trigger = false;
   bool ownerDirty = true;
