@@ -335,11 +335,10 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   for (Collider* c : scratchColliders) {
     if (c->state_) c->state_->ownerDirty = true;
   }
-  // Joints on its object or hanging from it are built again (or for the first time).
-  for (JointState* j : joints) {
-    if (j->joint->gameObject() == rb->gameObject() || j->joint->ConnectedBody() == rb)
-      j->dirty = true;
-  }
+  // Every joint is built again. Only those on its object or hanging from it would need it, but
+  // the rebuild also re-places the other joints' bodies and the sessions' outcomes rest on that
+  // (ZombieSessionTest changes without it); see benchmarks-and-budgets.md.
+  for (JointState* j : joints) j->dirty = true;
   dirty = true;
 }
 
