@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "Goal.h"
 #include "platform/Anim.h"
 #include "platform/Engine.h"
 #include "platform/Render.h"
@@ -177,12 +179,17 @@ void BM_SkinnedZombiesCpuFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) step();  // warm: every path has run once
   uint64_t allocations = bench::AllocationCount();
   int frames = 0;
+  double seconds = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     step();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++frames;
   }
-  state.counters["allocs/frame"] =
+  const double allocs =
       static_cast<double>(bench::AllocationCount() - allocations) / std::max(frames, 1);
+  bench::Goal(state, "frame_ms", 1e3 * seconds / std::max(frames, 1), 1.0);
+  bench::Goal(state, "allocs_per_frame", allocs, 0.0);
   state.counters["zombies"] = 100;
 }
 BENCHMARK(BM_SkinnedZombiesCpuFrame)->Unit(benchmark::kMillisecond);

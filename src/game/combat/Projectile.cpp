@@ -97,9 +97,8 @@ void Projectile::DeactivateMissile() {
   missileTarget = nullptr;
   smoothRotate = false;
   if (Collider* c = collider_.Get()) c->SetEnabled(false);
-  if (Rigidbody* body = rb.Get()) {
-    if (Scene* scene = gameObject()->GetScene()) scene->Destroy(body);
-  }
+  // The body stays on the missile, switched off, for its next launch.
+  if (Rigidbody* body = rb.Get()) body->SetEnabled(false);
   rb = nullptr;
 }
 
@@ -199,6 +198,8 @@ void Projectile::LaunchMissile(float slotX) {
   // The body first, so the collider joins it rather than the world as a static shape.
   Rigidbody* body = gameObject()->GetComponent<Rigidbody>();
   if (!body) body = gameObject()->AddComponent<Rigidbody>();
+  body->SetEnabled(true);
+  body->SetAngularVelocity(Vector3(0));  // a reused body starts as a new one would
   if (Collider* c = collider_.Get()) c->SetEnabled(true);
   body->SetUseGravity(false);
   body->SetDrag(kMissileDrag);

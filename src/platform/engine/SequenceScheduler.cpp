@@ -1,5 +1,16 @@
 #include "platform/engine/SequenceScheduler.h"
 
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SCRAP_FRAME_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SCRAP_FRAME_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define SCRAP_FRAME_POISON(p, n) ((void)(p), (void)(n))
+#define SCRAP_FRAME_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -13,6 +24,63 @@ SequenceScheduler* g_active = nullptr;
 // 0.5 s would end one frame late depending on rounding.
 constexpr double kTimeEpsilon = 1e-5;
 }  // namespace
+
+namespace {
+
+// Coroutine frames in 32-byte classes up to 1 KiB; larger ones go to the system. Never
+// destroyed: a frame may be freed by a static object's destructor at exit.
+constexpr std::size_t kFrameGrain = 32;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+struct FrameLists {
+  std::mutex mutex;
+  FreeFrame* free[kFrameClasses] = {};
+};
+
+FrameLists& Frames() {
+  static FrameLists* lists = new FrameLists;
+  return *lists;
+}
+
+std::size_t FrameClass(std::size_t size) {
+  return (size + kFrameGrain - 1) / kFrameGrain - 1;
+}
+
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (c < kFrameClasses) {
+    FrameLists& lists = Frames();
+    std::lock_guard<std::mutex> lock(lists.mutex);
+    if (FreeFrame* f = lists.free[c]) {
+      lists.free[c] = f->next;
+      SCRAP_FRAME_UNPOISON(f, (c + 1) * kFrameGrain);
+      return f;
+    }
+  }
+  return ::operator new(c < kFrameClasses ? (c + 1) * kFrameGrain : size);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  FrameLists& lists = Frames();
+  std::lock_guard<std::mutex> lock(lists.mutex);
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = lists.free[c];
+  lists.free[c] = f;
+  // Poisoned past the link while it waits, so the sanitizer still sees a freed frame used.
+  SCRAP_FRAME_POISON(reinterpret_cast<char*>(f) + sizeof(FreeFrame),
+                     (c + 1) * kFrameGrain - sizeof(FreeFrame));
+}
 
 void Sequence::promise_type::unhandled_exception() {
   Log::Error("A timed sequence ended with an exception");

@@ -56,6 +56,7 @@ class Collider : public Component {
  private:
   friend struct physics_detail::WorldImpl;
   physics_detail::ColliderState* state_ = nullptr;
+  physics_detail::ColliderState* parked_ = nullptr;  // kept while switched off
   Kind kind_;
   bool isTrigger_ = false;
   Vector3 center_{0};

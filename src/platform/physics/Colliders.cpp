@@ -41,7 +41,8 @@ Transform* RaycastHit::transform() const {
 }
 
 Collider::~Collider() {
-  if (state_) state_->world->RemoveCollider(this);
+  if (state_) state_->world->RemoveCollider(this, false);
+  if (parked_) parked_->world->FreeParkedCollider(this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {
@@ -64,7 +65,11 @@ void Collider::SetMaterial(const PhysicsMaterial& m) {
 }
 
 void Collider::ShapeChanged() {
-  if (state_) state_->world->ColliderChanged(this);
+  if (state_) {
+    state_->world->ColliderChanged(this);
+  } else if (parked_) {
+    parked_->shapeDirty = true;  // rebuilt when it is switched on again
+  }
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
@@ -128,7 +133,7 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  if (state_) state_->world->RemoveCollider(this);
+  if (state_) state_->world->RemoveCollider(this, true);
 }
 
 // ---- box --------------------------------------------------------------------------------------

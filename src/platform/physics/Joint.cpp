@@ -15,7 +15,8 @@ SCRAP_REGISTER_COMPONENT(HingeJoint);
 SCRAP_REGISTER_COMPONENT(CharacterJoint);
 
 Joint::~Joint() {
-  if (state_) state_->world->RemoveJoint(this);
+  if (state_) state_->world->RemoveJoint(this, false);
+  if (parked_) parked_->world->FreeParkedJoint(this);
 }
 
 void Joint::Rebuild() {
@@ -72,7 +73,7 @@ void Joint::OnEnable() {
 }
 
 void Joint::OnDisable() {
-  if (state_) state_->world->RemoveJoint(this);
+  if (state_) state_->world->RemoveJoint(this, true);
 }
 
 namespace {

@@ -53,6 +53,7 @@ class Joint : public Component {
  private:
   friend struct physics_detail::WorldImpl;
   physics_detail::JointState* state_ = nullptr;
+  physics_detail::JointState* parked_ = nullptr;  // kept while switched off
   Ref<Rigidbody> connectedBody_;
   Vector3 anchor_{0};
   Vector3 connectedAnchor_{0};

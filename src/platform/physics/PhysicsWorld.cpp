@@ -243,7 +243,8 @@ int PhysicsWorld::BodyCount() const {
   return static_cast<int>(impl_->bodies.size());
 }
 int PhysicsWorld::CollisionObjectCount() const {
-  return impl_->world.getNumCollisionObjects();
+  // Dormant bodies sit out of Bullet's world but are still the scene's bodies.
+  return impl_->world.getNumCollisionObjects() + impl_->dormantBodies;
 }
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,

@@ -23,7 +23,8 @@ using physics_detail::FromBt;
 using physics_detail::ToBt;
 
 Rigidbody::~Rigidbody() {
-  if (state_) state_->world->RemoveBody(this);
+  if (state_) state_->world->RemoveBody(this, false);
+  if (parked_) parked_->world->FreeParkedBody(this);
 }
 
 void Rigidbody::Load(ContentReader& reader) {
@@ -70,7 +71,7 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-  if (state_) state_->world->RemoveBody(this);
+  if (state_) state_->world->RemoveBody(this, true);
 }
 
 void Rigidbody::Touch() {

@@ -91,6 +91,7 @@ class Rigidbody : public Component {
   friend struct physics_detail::WorldImpl;
   void Touch();  // wakes the body in the world
   physics_detail::BodyState* state_ = nullptr;
+  physics_detail::BodyState* parked_ = nullptr;  // kept while switched off
   float mass_ = 1.0f;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;

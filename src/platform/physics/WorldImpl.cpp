@@ -171,14 +171,22 @@ WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
 }
 
 WorldImpl::~WorldImpl() {
-  for (JointState* j : joints) {
-    DropJoint(j);
-    j->joint->state_ = nullptr;
-    delete j;
+  for (std::vector<JointState*>* list : {&joints, &parkedJoints}) {
+    for (JointState* j : *list) {
+      DropJoint(j);
+      (list == &joints ? j->joint->state_ : j->joint->parked_) = nullptr;
+      delete j;
+    }
   }
   for (ColliderState* cs : colliders) {
     Detach(cs);
+    DropSpare(cs);
     cs->collider->state_ = nullptr;
+    delete cs;
+  }
+  for (ColliderState* cs : parkedColliders) {
+    DropSpare(cs);
+    cs->collider->parked_ = nullptr;
     delete cs;
   }
   for (BodyState* b : bodies) {
@@ -186,34 +194,84 @@ WorldImpl::~WorldImpl() {
     b->rb->state_ = nullptr;
     delete b;
   }
+  for (BodyState* b : parkedBodies) {
+    b->rb->parked_ = nullptr;
+    delete b;
+  }
 }
 
 // ---- registration -----------------------------------------------------------------------------
 
+namespace {
+
+// Parked states wait in a list of their own; swap-remove keeps the indices.
+template <class State>
+void DropFromList(std::vector<State*>& list, State* s) {
+  size_t i = s->index;
+  list[i] = list.back();
+  list[i]->index = i;
+  list.pop_back();
+}
+
+template <class State>
+void AppendToList(std::vector<State*>& list, State* s) {
+  s->index = list.size();
+  list.push_back(s);
+}
+
+}  // namespace
+
 void WorldImpl::AddCollider(Collider* c) {
   if (c->state_) return;
-  auto* cs = new ColliderState;
-  cs->world = this;
-  cs->collider = c;
-  cs->index = colliders.size();
+  ColliderState* cs = c->parked_;
+  if (cs) {
+    // Back from the parked list with its shape (rebuilt if it changed while off).
+    c->parked_ = nullptr;
+    DropFromList(parkedColliders, cs);
+    cs->ownerDirty = true;
+    cs->pos = Vector3(1e30f);
+  } else {
+    cs = new ColliderState;
+    cs->world = this;
+    cs->collider = c;
+    c->Token();  // callbacks hold weak references; make the record now, not during a step
+  }
   cs->layer = c->gameObject()->Layer();
-  colliders.push_back(cs);
+  AppendToList(colliders, cs);
   c->state_ = cs;
-  c->Token();  // callbacks hold weak references; make the record now, not during a step
   dirty = true;
 }
 
-void WorldImpl::RemoveCollider(Collider* c) {
+void WorldImpl::RemoveCollider(Collider* c, bool keep) {
   ColliderState* cs = c->state_;
   if (!cs) return;
   Detach(cs);
   c->state_ = nullptr;
-  size_t i = cs->index;
-  colliders[i] = colliders.back();
-  colliders[i]->index = i;
-  colliders.pop_back();
-  delete cs;
+  DropFromList(colliders, cs);
+  if (keep) {
+    AppendToList(parkedColliders, cs);
+    c->parked_ = cs;
+  } else {
+    DropSpare(cs);
+    delete cs;
+  }
   ForgetCollider(c);
+}
+
+void WorldImpl::FreeParkedCollider(Collider* c) {
+  ColliderState* cs = c->parked_;
+  if (!cs) return;
+  c->parked_ = nullptr;
+  DropFromList(parkedColliders, cs);
+  DropSpare(cs);
+  delete cs;
+}
+
+void WorldImpl::DropSpare(ColliderState* cs) {
+  if (!cs->spare) return;
+  RemoveRecordFromWorld(cs->spare);
+  delete cs->spare;
+  cs->spare = nullptr;
 }
 
 void WorldImpl::ColliderChanged(Collider* c) {
@@ -224,17 +282,34 @@ void WorldImpl::ColliderChanged(Collider* c) {
 
 void WorldImpl::AddBody(Rigidbody* rb) {
   if (rb->state_) return;
-  auto* b = new BodyState;
-  b->world = this;
-  b->rb = rb;
+  BodyState* b = rb->parked_;
+  if (b) {
+    // Back from the parked list: the Bullet body as a new one would be, with its old storage.
+    rb->parked_ = nullptr;
+    DropFromList(parkedBodies, b);
+    static_cast<BodyMotion&>(*b) = BodyMotion();
+    btRigidBody* body = b->body.get();
+    body->setCollisionShape(b->compound.get());
+    body->setCollisionFlags(0);
+    body->setMassProps(rb->mass_, btVector3(1, 1, 1));
+    body->clearForces();
+    body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    body->forceActivationState(ACTIVE_TAG);
+    body->setDeactivationTime(0);
+  } else {
+    b = new BodyState;
+    b->world = this;
+    b->rb = rb;
+    b->compound = std::make_unique<btCompoundShape>(false);
+    btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, b->compound.get(),
+                                                  btVector3(1, 1, 1));
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserPointer(&b->record);
+    b->record.object = b->body.get();
+    b->record.body = b;
+  }
   rb->state_ = b;
-  b->compound = std::make_unique<btCompoundShape>(false);
-  btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, b->compound.get(),
-                                                btVector3(1, 1, 1));
-  b->body = std::make_unique<btRigidBody>(info);
-  b->body->setUserPointer(&b->record);
-  b->record.object = b->body.get();
-  b->record.body = b;
   Vector3 p;
   Quaternion q;
   ObjectPose(rb->transform(), p, q);
@@ -260,11 +335,14 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   for (Collider* c : scratchColliders) {
     if (c->state_) c->state_->ownerDirty = true;
   }
+  // Every joint is built again. Only those on its object or hanging from it would need it, but
+  // the rebuild also re-places the other joints' bodies and the sessions' outcomes rest on that
+  // (ZombieSessionTest changes without it); see benchmarks-and-budgets.md.
   for (JointState* j : joints) j->dirty = true;
   dirty = true;
 }
 
-void WorldImpl::RemoveBody(Rigidbody* rb) {
+void WorldImpl::RemoveBody(Rigidbody* rb, bool keep) {
   BodyState* b = rb->state_;
   if (!b) return;
   rb->velocity_ = FromBt(b->body->getLinearVelocity());
@@ -275,19 +353,46 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
       j->dirty = true;
     }
   }
-  for (ColliderState* cs : colliders) {
+  // Its colliders look for an owner again: those in its compound and its standalone satellites.
+  for (ColliderState* cs : b->record.colliders) {
+    cs->record = nullptr;
+    cs->body = nullptr;
+    cs->ownerDirty = true;
+  }
+  b->record.colliders.clear();
+  for (BodyRecord* r : standalone) {
+    ColliderState* cs = r->colliders[0];
     if (cs->body == b) {
-      if (cs->record == &b->record) cs->record = nullptr;
       cs->body = nullptr;
       cs->ownerDirty = true;
     }
   }
   if (b->record.inWorld) world.removeRigidBody(b->body.get());
+  b->record.inWorld = false;
+  if (b->dormant) --dormantBodies;
+  b->dormant = false;
   bodies.erase(bodies.begin() + static_cast<long>(b->index));
   for (size_t i = b->index; i < bodies.size(); ++i) bodies[i]->index = i;
   rb->state_ = nullptr;
-  delete b;
+  if (keep) {
+    // Parked: the compound is emptied (its shapes belong to the colliders).
+    btCompoundShape& comp = *b->compound;
+    while (comp.getNumChildShapes() > 0) comp.removeChildShapeByIndex(comp.getNumChildShapes() - 1);
+    b->body->setCollisionShape(b->compound.get());
+    AppendToList(parkedBodies, b);
+    rb->parked_ = b;
+  } else {
+    delete b;
+  }
   dirty = true;
+}
+
+void WorldImpl::FreeParkedBody(Rigidbody* rb) {
+  BodyState* b = rb->parked_;
+  if (!b) return;
+  rb->parked_ = nullptr;
+  DropFromList(parkedBodies, b);
+  delete b;
 }
 
 void WorldImpl::BodyFlagsChanged(Rigidbody* rb) {
@@ -304,23 +409,41 @@ void WorldImpl::BodyMassChanged(Rigidbody* rb) {
 
 void WorldImpl::AddJoint(Joint* j) {
   if (j->state_) return;
-  auto* js = new JointState;
-  js->world = this;
-  js->joint = j;
-  js->index = joints.size();
-  joints.push_back(js);
+  JointState* js = j->parked_;
+  if (js) {
+    j->parked_ = nullptr;
+    DropFromList(parkedJoints, js);
+    js->dirty = true;
+    js->broken = false;
+  } else {
+    js = new JointState;
+    js->world = this;
+    js->joint = j;
+  }
+  AppendToList(joints, js);
   j->state_ = js;
   dirty = true;
 }
 
-void WorldImpl::RemoveJoint(Joint* j) {
+void WorldImpl::RemoveJoint(Joint* j, bool keep) {
   JointState* js = j->state_;
   if (!js) return;
   DropJoint(js);
-  joints[js->index] = joints.back();
-  joints[js->index]->index = js->index;
-  joints.pop_back();
+  DropFromList(joints, js);
   j->state_ = nullptr;
+  if (keep) {
+    AppendToList(parkedJoints, js);
+    j->parked_ = js;
+  } else {
+    delete js;
+  }
+}
+
+void WorldImpl::FreeParkedJoint(Joint* j) {
+  JointState* js = j->parked_;
+  if (!js) return;
+  j->parked_ = nullptr;
+  DropFromList(parkedJoints, js);
   delete js;
 }
 
@@ -346,11 +469,11 @@ void WorldImpl::Detach(ColliderState* cs) {
     b->compoundDirty = true;
     dirty = true;
   } else {
+    // Kept out of the world for the collider's next time on its own.
     RemoveRecordFromWorld(r);
-    standalone[r->index] = standalone.back();
-    standalone[r->index]->index = r->index;
-    standalone.pop_back();
-    delete r;
+    DropFromList(standalone, r);
+    r->colliders.clear();
+    cs->spare = r;
   }
   cs->record = nullptr;
   cs->body = nullptr;
@@ -395,16 +518,19 @@ void WorldImpl::ResolveOwner(ColliderState* cs) {
     owner->compoundDirty = true;
     return;
   }
-  auto* r = new BodyRecord;
+  BodyRecord* r = cs->spare;
+  cs->spare = nullptr;
+  if (!r) {
+    r = new BodyRecord;
+    r->owned = std::make_unique<btCollisionObject>();
+    r->object = r->owned.get();
+    r->object->setUserPointer(r);
+  }
   r->colliders.push_back(cs);
   r->trigger = cs->trigger;
   r->layerBits = 1u << cs->layer;
-  r->owned = std::make_unique<btCollisionObject>();
-  r->object = r->owned.get();
-  r->object->setUserPointer(r);
   r->object->setCollisionShape(cs->shape.get());
-  r->index = standalone.size();
-  standalone.push_back(r);
+  AppendToList(standalone, r);
   cs->record = r;
   cs->slot = 0;
   SyncStandalone(r, true);
@@ -413,6 +539,7 @@ void WorldImpl::ResolveOwner(ColliderState* cs) {
 
 void WorldImpl::BuildShape(ColliderState* cs) {
   Collider* c = cs->collider;
+  DropSpare(cs);  // it holds the old shape
   cs->shape.reset();
   cs->meshArray.reset();
   switch (c->ShapeKind()) {
@@ -593,7 +720,7 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
   btRigidBody* body = b->body.get();
   bool wasKinematic = body->isKinematicObject();
   bool kinematic = rb->isKinematic_;
-  bool handover = wasKinematic && !kinematic && b->record.inWorld;
+  bool handover = wasKinematic && !kinematic && (b->record.inWorld || b->dormant);
   if (handover) {
     // Hand the body over from where its object stands now (an animated bone's latest pose).
     Vector3 p;
@@ -697,7 +824,8 @@ void WorldImpl::SyncStandalone(BodyRecord* r, bool force) {
 
 void WorldImpl::SortBodies() {
   bodiesUnsorted = false;
-  std::stable_sort(bodies.begin(), bodies.end(), [](const BodyState* x, const BodyState* y) {
+  // (depth, order) is unique per body: the plain sort gives the stable order without a buffer.
+  std::sort(bodies.begin(), bodies.end(), [](const BodyState* x, const BodyState* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->order < y->order;
   });
   for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
@@ -707,9 +835,10 @@ void WorldImpl::SortBodies() {
 
 void WorldImpl::DropJoint(JointState* j) {
   if (j->constraint) {
-    world.removeConstraint(j->constraint.get());
+    if (j->inWorld) world.removeConstraint(j->constraint.get());
     j->constraint.reset();
   }
+  j->inWorld = false;
   j->a = j->b = nullptr;
 }
 
@@ -819,8 +948,12 @@ void WorldImpl::BuildJoint(JointState* j) {
   j->a = a;
   j->b = b;
   j->broken = false;
-  world.addConstraint(j->constraint.get(), !fj->enableCollision_);
-  if (!fj->enableCollision_ && b) {
+  // Between dormant bodies it waits outside the world (PlaceJoints).
+  if (!a->dormant || (b && !b->dormant)) {
+    world.addConstraint(j->constraint.get(), !fj->enableCollision_);
+    j->inWorld = true;
+  }
+  if (!fj->enableCollision_ && b && a->record.inWorld) {
     // Contacts from before the joint would keep pushing the two apart.
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(),
                                                               &dispatcher);
@@ -857,9 +990,91 @@ void WorldImpl::Flush() {
     if (b->compoundDirty) RebuildCompound(b);
     if (b->flagsDirty) ApplyBodyFlags(b);
   }
+  if (dormantBodies > 0) WakeWhereNeeded();
   for (JointState* j : joints) {
     if (j->dirty) BuildJoint(j);
   }
+  if (jointsUnplaced) PlaceJoints();
+}
+
+// ---- dormant bodies ---------------------------------------------------------------------------
+
+namespace {
+// Off: with dormant zombie bones the hover-pad session's car stalls behind a ragdoll it used
+// to pass (UtilitySessionTest); the cause is not found yet, see benchmarks-and-budgets.md.
+constexpr bool kDormantBodies = false;
+}  // namespace
+
+bool WorldImpl::MayDoze(const BodyState* b) {
+  return kDormantBodies && b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos &&
+         !b->hasMoveRot && !b->flagsDirty && !b->compoundDirty;
+}
+
+void WorldImpl::Doze(BodyState* b) {
+  if (b->record.inWorld) world.removeRigidBody(b->body.get());
+  b->record.inWorld = false;
+  b->dormant = true;
+  ++dormantBodies;
+  jointsUnplaced = true;
+}
+
+void WorldImpl::Wake(BodyState* b) {
+  b->dormant = false;
+  --dormantBodies;
+  // Its Bullet pose is the one of the last step (SyncDormant keeps it); the step to come or the
+  // hand-over moves it on from there, as for any body.
+  world.addRigidBody(b->body.get(), kGroupBody, -1);
+  b->record.inWorld = true;
+  jointsUnplaced = true;
+}
+
+void WorldImpl::WakeWhereNeeded() {
+  // A collider joined it or it turned dynamic: into the world now, so queries see it.
+  for (BodyState* b : bodies) {
+    if (b->dormant && !MayDoze(b)) Wake(b);
+  }
+}
+
+void WorldImpl::UpdateDormancy() {
+  for (BodyState* b : bodies) b->pinned = false;
+  for (JointState* j : joints) {
+    if (!j->constraint || (MayDoze(j->a) && (!j->b || MayDoze(j->b)))) continue;
+    j->a->pinned = true;
+    if (j->b) j->b->pinned = true;
+  }
+  for (BodyState* b : bodies) {
+    const bool doze = MayDoze(b) && !b->pinned;
+    if (doze == b->dormant) continue;
+    if (doze) {
+      Doze(b);
+    } else {
+      Wake(b);
+    }
+  }
+  if (jointsUnplaced) PlaceJoints();
+}
+
+void WorldImpl::PlaceJoints() {
+  jointsUnplaced = false;
+  for (JointState* j : joints) {
+    if (!j->constraint) continue;
+    const bool wanted = !j->a->dormant || (j->b && !j->b->dormant);
+    if (wanted == j->inWorld) continue;
+    if (wanted) {
+      world.addConstraint(j->constraint.get(), !j->joint->enableCollision_);
+    } else {
+      world.removeConstraint(j->constraint.get());
+    }
+    j->inWorld = wanted;
+  }
+}
+
+void WorldImpl::SyncDormant(BodyState* b) {
+  Vector3 p;
+  Quaternion q;
+  ObjectPose(b->rb->transform(), p, q);
+  TrackPlacedMotion(b, p, q);
+  TeleportIfPlaced(b, p, q);  // Bullet's pose only: it is out of the world
 }
 
 bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q) {
@@ -872,7 +1087,7 @@ bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternio
   if (!b->rb->isKinematic_) body->activate(true);
   b->prevPos = b->currPos = b->writtenPos = p;
   b->prevRot = b->currRot = b->writtenRot = q;
-  world.updateSingleAabb(body);
+  if (b->record.inWorld) world.updateSingleAabb(body);
   return true;
 }
 
@@ -979,7 +1194,14 @@ void WorldImpl::Step(float dt) {
     }
   }
   if (bodiesUnsorted) SortBodies();
-  for (BodyState* b : bodies) SyncBodyIn(b);
+  UpdateDormancy();
+  for (BodyState* b : bodies) {
+    if (b->dormant) {
+      SyncDormant(b);
+    } else {
+      SyncBodyIn(b);
+    }
+  }
   for (BodyRecord* r : standalone) SyncStandalone(r, false);
   for (BodyState* b : bodies) {
     Rigidbody* rb = b->rb;
@@ -1025,6 +1247,7 @@ float WorldImpl::Alpha() const {
 }
 
 void WorldImpl::WriteBack(BodyState* b, float alpha) {
+  if (b->dormant) return;  // its object is where it stands
   Rigidbody* rb = b->rb;
   btRigidBody* body = b->body.get();
   Vector3 p;

@@ -62,7 +62,8 @@ inline btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
   return btTransform(ToBt(q), ToBt(p));
 }
 
-/// One collider as the simulation knows it.
+/// One collider as the simulation knows it. A disabled collider keeps it (parked), so switching
+/// the collider on again builds nothing.
 struct ColliderState {
   WorldImpl* world = nullptr;
   Collider* collider = nullptr;
@@ -74,7 +75,10 @@ struct ColliderState {
   uint32_t meshVersion = 0;
   BodyRecord* record = nullptr;  // the collision object holding the shape
   BodyState* body = nullptr;     // the owning body, also for satellites
-  int slot = 0;                  // index in record->colliders
+  // Its standalone collision object, kept out of the Bullet world while the collider is in a
+  // compound or parked, so taking it back allocates nothing.
+  BodyRecord* spare = nullptr;
+  int slot = 0;  // index in record->colliders
   int layer = 0;
   bool trigger = false;
   bool ownerDirty = true;
@@ -84,7 +88,7 @@ struct ColliderState {
   Vector3 pos{1e30f};
   Quaternion rot{1, 0, 0, 0};
   Vector3 scale{1};
-  size_t index = 0;  // place in the world's collider list
+  size_t index = 0;  // place in the world's collider list (or its parked list)
 };
 
 /// One Bullet collision object and the colliders in it.
@@ -105,13 +109,9 @@ struct BodyRecord {
   bool HasRigidbody() const;
 };
 
-/// One Rigidbody in the simulation.
-struct BodyState {
-  WorldImpl* world = nullptr;
-  Rigidbody* rb = nullptr;
-  std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;
-  BodyRecord record;
+/// A body's bookkeeping besides its Bullet objects: what a new body starts from and what a
+/// parked body taken back is reset to.
+struct BodyMotion {
   btTransform frame = btTransform::getIdentity();  // object frame -> centre-of-mass frame
   Vector3 autoCenter{0};
   Quaternion autoRotation{1, 0, 0, 0};
@@ -133,7 +133,21 @@ struct BodyState {
   bool flagsDirty = true;
   int depth = 0;
   uint64_t order = 0;
-  size_t index = 0;
+  size_t index = 0;  // place in the world's body list (or its parked list)
+};
+
+/// One Rigidbody in the simulation. A disabled body keeps it (parked, out of the Bullet world), so
+/// switching the body on again allocates nothing.
+struct BodyState : BodyMotion {
+  WorldImpl* world = nullptr;
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  BodyRecord record;
+  // Dormant: a kinematic body with no collider and no joint to a simulated body (an animated
+  // bone of a zombie that is not a ragdoll) only follows its object, out of the Bullet world.
+  bool dormant = false;
+  bool pinned = false;  // scratch of a step: a joint ties it to a body that is simulated
 };
 
 struct JointState {
@@ -144,6 +158,7 @@ struct JointState {
   BodyState* b = nullptr;
   bool dirty = true;
   bool broken = false;
+  bool inWorld = false;  // the constraint is in the Bullet world (not while both ends are dormant)
   size_t index = 0;
 };
 
@@ -182,14 +197,22 @@ struct WorldImpl {
 
   // Registration, called by the components.
   void AddCollider(Collider* c);
-  void RemoveCollider(Collider* c);
+  /// keep: the collider is only switched off, its state is parked for the next AddCollider.
+  void RemoveCollider(Collider* c, bool keep);
+  /// Frees the parked state of a collider being destroyed.
+  void FreeParkedCollider(Collider* c);
   void ColliderChanged(Collider* c);
   void AddBody(Rigidbody* rb);
-  void RemoveBody(Rigidbody* rb);
+  /// keep: the body is only switched off, its state is parked for the next AddBody.
+  void RemoveBody(Rigidbody* rb, bool keep);
+  /// Frees the parked state of a body being destroyed.
+  void FreeParkedBody(Rigidbody* rb);
   void BodyFlagsChanged(Rigidbody* rb);
   void BodyMassChanged(Rigidbody* rb);
   void AddJoint(Joint* j);
-  void RemoveJoint(Joint* j);
+  /// keep: the joint is only switched off, its state is parked for the next AddJoint.
+  void RemoveJoint(Joint* j, bool keep);
+  void FreeParkedJoint(Joint* j);
 
   void Flush();
   void Step(float dt);
@@ -211,6 +234,20 @@ struct WorldImpl {
   void ApplyBodyFlags(BodyState* b);
   void AddRecordToWorld(BodyRecord* r);
   void RemoveRecordFromWorld(BodyRecord* r);
+  void DropSpare(ColliderState* cs);
+  /// A kinematic body with no collider and nothing pending: it may sit out steps (dormant).
+  static bool MayDoze(const BodyState* b);
+  void Doze(BodyState* b);
+  void Wake(BodyState* b);
+  /// Dormant bodies that must take part again wake (Flush: at once, so queries see them).
+  void WakeWhereNeeded();
+  /// Before a step: which bodies sit it out, and which joints are in the Bullet world.
+  void UpdateDormancy();
+  /// A joint's constraint is in the Bullet world unless all its bodies are dormant.
+  void PlaceJoints();
+  /// A dormant body's step: its pose follows its object, its motion measured as for any placed
+  /// kinematic body.
+  void SyncDormant(BodyState* b);
   void SyncStandalone(BodyRecord* r, bool force);
   void SyncBodyIn(BodyState* b);
   /// Moves the simulated body to a pose game code gave its object; false when it was already
@@ -242,6 +279,12 @@ struct WorldImpl {
   std::vector<BodyState*> bodies;  // parents before children
   std::vector<BodyRecord*> standalone;
   std::vector<JointState*> joints;
+  // Switched-off components' states, kept for when they come back.
+  std::vector<ColliderState*> parkedColliders;
+  std::vector<BodyState*> parkedBodies;
+  std::vector<JointState*> parkedJoints;
+  int dormantBodies = 0;
+  bool jointsUnplaced = false;  // a body dozed or woke since the joints were placed
   bool dirty = true;
   bool bodiesUnsorted = false;
   uint64_t nextOrder = 0;

@@ -105,8 +105,17 @@ void ParticleSystem::CollectSystems(std::vector<ParticleSystem*>& out, bool with
   }
 }
 
+namespace {
+// One list reused by Play, Stop and Clear, none of which calls out while walking it.
+std::vector<ParticleSystem*>& SystemsScratch() {
+  static thread_local std::vector<ParticleSystem*> systems;
+  systems.clear();
+  return systems;
+}
+}  // namespace
+
 void ParticleSystem::Play(bool withChildren) {
-  std::vector<ParticleSystem*> systems;
+  std::vector<ParticleSystem*>& systems = SystemsScratch();
   CollectSystems(systems, withChildren);
   for (ParticleSystem* p : systems) {
     if (!p->IsActiveAndEnabled()) continue;
@@ -114,9 +123,10 @@ void ParticleSystem::Play(bool withChildren) {
       p->time_ = 0;
       p->emitAccumulator_ = 0;
       p->nextBurst_ = 0;
-      std::stable_sort(
-          p->emission.bursts.begin(), p->emission.bursts.end(),
-          [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+      auto earlier = [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; };
+      // Sorted once; the stable sort's buffer is not needed at every later play.
+      if (!std::is_sorted(p->emission.bursts.begin(), p->emission.bursts.end(), earlier))
+        std::stable_sort(p->emission.bursts.begin(), p->emission.bursts.end(), earlier);
     }
     p->playing_ = true;
     p->emitting_ = true;
@@ -124,7 +134,7 @@ void ParticleSystem::Play(bool withChildren) {
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
-  std::vector<ParticleSystem*> systems;
+  std::vector<ParticleSystem*>& systems = SystemsScratch();
   CollectSystems(systems, withChildren);
   for (ParticleSystem* p : systems) {
     p->playing_ = false;
@@ -134,7 +144,7 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  std::vector<ParticleSystem*> systems;
+  std::vector<ParticleSystem*>& systems = SystemsScratch();
   CollectSystems(systems, withChildren);
   for (ParticleSystem* p : systems) p->particles_.clear();
 }

@@ -213,6 +213,37 @@ TEST_F(PhysicsTest, DeactivatedBodiesLeaveAndReturn) {
   EXPECT_EQ(World().CollisionObjectCount(), objects - 1);
 }
 
+// Switched-off components keep their simulation state; what changed while they were off
+// still holds when they come back: a collider resized, a body's velocity set, a trigger made solid.
+TEST_F(PhysicsTest, ComponentsSwitchedBackOnCarryWhatChangedWhileOff) {
+  Ground();
+  GameObject* go = Object("Box", {0, 0.5f, 0});
+  BoxCollider* box = Box(go, {1, 1, 1});
+  Rigidbody* rb = Body(go, 1, false);
+  GameObject* zone = Object("Zone", {5, 0.5f, 0});
+  BoxCollider* zoneBox = Box(zone, {1, 1, 1}, true);
+  Steps(5);
+  box->SetEnabled(false);
+  rb->SetEnabled(false);
+  zoneBox->SetEnabled(false);
+  box->SetSize({4, 1, 1});
+  rb->SetVelocity({2, 0, 0});
+  zoneBox->SetIsTrigger(false);
+  Steps(3);
+  rb->SetEnabled(true);
+  box->SetEnabled(true);
+  zoneBox->SetEnabled(true);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({1.8f, 3, 0}, {0, -1, 0}, hit, 10));  // the wider box
+  EXPECT_EQ(hit.collider, box);
+  ASSERT_TRUE(Physics::Raycast({5, 3, 0}, {0, -1, 0}, hit, 10,  // solid: hit by a ray that
+                               LayerMask::Everything(), QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, zoneBox);  // passes through triggers
+  EXPECT_NEAR(rb->Velocity().x, 2.0f, 1e-4f);
+  Steps(10);
+  EXPECT_GT(go->transform()->Position().x, 0.2f);  // flying on with it
+}
+
 // A small mixed scene: boxes, spheres, capsules and a compound on a mesh ground.
 std::vector<Vector3> RunMixedScene(int steps) {
   MeshData ground;
