@@ -1,7 +1,8 @@
 // Memory while rendering: the game itself (a separate process, so nothing of the benchmarks'
 // own heap counts) autoplays 20 stages drawn offscreen, a first-run save whose car carries the
 // first engine so the stages are won, and its resident set is read at every stage end. Goals:
-// within 5 MB of its figure at the end of stage 3 from then on, and under 150 MB.
+// within 5 MB of its figure at the end of stage 3 from then on, and under 150 MB, over all 20
+// stages (a run that ends early at its time cap fails the stage count).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -94,13 +95,16 @@ void BM_RenderedSessionMemory(benchmark::State& state) {
                                    "--data-dir", data},
                                   false, [](pid_t, const std::string&) {});
     std::vector<double> rss;
+    // Capped in simulated time: a session whose autoplay stops pressing ends there, and the
+    // stages it reached are reported.
     const int played = RunGame(
-        {"--autoplay", "--stages", std::to_string(kStages), "--seed", "1", "--data-dir", data},
+        {"--autoplay", "--stages", std::to_string(kStages), "--seconds", "1200", "--seed", "1",
+         "--data-dir", data},
         true, [&](pid_t pid, const std::string& line) {
           if (line.find("\"stage_end\"") != std::string::npos) rss.push_back(ResidentMb(pid));
         });
     fs::remove_all(data);
-    if (installed != 0 || played != 0 || static_cast<int>(rss.size()) < kStages) {
+    if (installed != 0 || played != 0 || static_cast<int>(rss.size()) < kFlatAfter) {
       state.SkipWithError("the game run failed");
       return;
     }
@@ -114,7 +118,7 @@ void BM_RenderedSessionMemory(benchmark::State& state) {
     }
     last = rss.back();
   }
-  state.counters["stages"] = ends;
+  scrap::bench::Goal(state, "stages", ends, kStages, true);
   state.counters["rss_stage3_mb"] = atFlat;
   state.counters["rss_last_mb"] = last;
   scrap::bench::Goal(state, "rss_drift_mb", drift, 5.0);
