@@ -156,15 +156,18 @@ void BM_BusyStageFrame(benchmark::State& state) {
   bench::AllocationScope allocations;
   const uint64_t glAllocations = bench::GlAllocations(), glCalls = bench::GlCalls();
   int64_t frames = 0;
-  double engine = 0, driver = 0;
+  double engine = 0, driver = 0, swap = 0;
   for (auto _ : state) {
     const double gl0 = bench::GlSeconds(), c0 = bench::NowSeconds();
     scene.Tick(1.0f / 60.0f);
     const double gl1 = bench::GlSeconds(), c1 = bench::NowSeconds();
     window->Present();
-    const double c2 = bench::NowSeconds();
+    const double gl2 = bench::GlSeconds(), c2 = bench::NowSeconds();
     engine += (c1 - c0) - (gl1 - gl0);
+    // The present is the driver's: its blit's GL calls, and the swap (SDL_GL_SwapWindow, not
+    // a GL entry point, so outside the timed calls).
     driver += (gl1 - gl0) + (c2 - c1);
+    swap += (c2 - c1) - (gl2 - gl1);
     ++frames;
   }
   const auto n = static_cast<double>(frames);
@@ -176,6 +179,7 @@ void BM_BusyStageFrame(benchmark::State& state) {
   bench::Goal(state, "draw_calls", s.drawCalls, 60);
   bench::Goal(state, "triangles", static_cast<double>(s.triangles), 150000);
   state.counters["driver_ms"] = driver / n * 1e3;  // the software rasteriser here: information
+  state.counters["swap_ms"] = swap / n * 1e3;      // of driver_ms: the present's swap
   state.counters["gl_calls_per_frame"] = static_cast<double>(bench::GlCalls() - glCalls) / n;
   state.counters["mesh_objects"] = s.meshObjects;
   // Allocations per frame: all of them, and those made inside GL calls (the driver's).

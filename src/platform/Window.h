@@ -34,6 +34,9 @@ struct RenderStats {
   int instancedBatches = 0;
   int meshObjects = 0;
   int64_t triangles = 0;  // drawn this frame, instances and UI included
+  /// Texture images the driver was asked to make storage for since the window opened: once
+  /// per texture and size; new pixels of the same size go into the storage it has.
+  int64_t textureStorages = 0;
 };
 
 /// A window, its GL context and the renderer subsystem drawing the scene into it. Destroy it

@@ -294,7 +294,7 @@ bool NavSurface::StartBuild() {
   for (SplineMesh* r : roads) {
     if (!layerMask.Contains(r->gameObject()->Layer())) continue;
     r->EnsureBuilt();
-    add(r->CollisionMesh(), r->transform()->LocalToWorldMatrix());
+    add(r->NavigationMesh(), r->transform()->LocalToWorldMatrix());
   }
   for (const Source& s : sources_) {
     const MeshData* m = s.mesh.Get();

@@ -537,10 +537,57 @@ void WorldImpl::ResolveOwner(ColliderState* cs) {
   AddRecordToWorld(r);
 }
 
+void BvhDeleter::operator()(btOptimizedBvh* bvh) const {
+  bvh->~btOptimizedBvh();
+  btAlignedFree(bvh);
+}
+
+std::unique_ptr<btBvhTriangleMeshShape> WorldImpl::MakeMeshShape(ColliderState* cs,
+                                                                 size_t vertexCount) {
+  auto* array = static_cast<btTriangleIndexVertexArray*>(cs->meshArray.get());
+  btVector3 lo, hi;
+  array->getPremadeAabb(&lo, &hi);
+  auto same = [&](const MeshTree& t) {
+    return t.vertexCount == vertexCount && t.indices == cs->meshIndices;
+  };
+  auto kept = std::find_if(meshTrees.begin(), meshTrees.end(), same);
+  if (kept != meshTrees.end()) {
+    // The same layout as a mesh laid before: its tree's shape (which triangles share a node)
+    // holds; only the nodes' bounds change, refitted to these vertices in one pass.
+    kept->lastUse = ++meshTreeUses;
+    void* memory = btAlignedAlloc(sizeof(btOptimizedBvh), 16);
+    cs->meshBvh = BvhPtr(new (memory) btOptimizedBvh(*kept->bvh));
+    cs->meshBvh->refit(array, lo, hi);
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(array, true, false);
+    shape->setOptimizedBvh(cs->meshBvh.get());
+    return shape;
+  }
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(array, true);
+  // Kept for the next mesh of this layout: a handful of layouts, the least recently used
+  // making room.
+  constexpr size_t kKeptLayouts = 4;
+  MeshTree* slot = nullptr;
+  if (meshTrees.size() < kKeptLayouts) {
+    slot = &meshTrees.emplace_back();
+  } else {
+    slot = &*std::min_element(meshTrees.begin(), meshTrees.end(),
+                              [](const MeshTree& a, const MeshTree& b) {
+                                return a.lastUse < b.lastUse;
+                              });
+  }
+  slot->indices = cs->meshIndices;
+  slot->vertexCount = vertexCount;
+  slot->lastUse = ++meshTreeUses;
+  void* memory = btAlignedAlloc(sizeof(btOptimizedBvh), 16);
+  slot->bvh = BvhPtr(new (memory) btOptimizedBvh(*shape->getOptimizedBvh()));
+  return shape;
+}
+
 void WorldImpl::BuildShape(ColliderState* cs) {
   Collider* c = cs->collider;
   DropSpare(cs);  // it holds the old shape
   cs->shape.reset();
+  cs->meshBvh.reset();
   cs->meshArray.reset();
   switch (c->ShapeKind()) {
     case Collider::Kind::Box: {
@@ -608,8 +655,8 @@ void WorldImpl::BuildShape(ColliderState* cs) {
         hi.setMax(v);
       }
       array->setPremadeAabb(lo, hi);
-      cs->shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
       cs->meshArray = std::move(array);
+      cs->shape = MakeMeshShape(cs, m->positions.size());
       break;
     }
   }

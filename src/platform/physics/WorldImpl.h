@@ -62,11 +62,28 @@ inline btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
   return btTransform(ToBt(q), ToBt(p));
 }
 
+/// Frees a tree made with Bullet's aligned allocator.
+struct BvhDeleter {
+  void operator()(btOptimizedBvh* bvh) const;
+};
+using BvhPtr = std::unique_ptr<btOptimizedBvh, BvhDeleter>;
+
+/// The tree of a triangle mesh of one layout (triangle count, vertex count, indices), kept so
+/// a later mesh of the same layout (a new level's road) copies and refits it instead of
+/// building its own.
+struct MeshTree {
+  std::vector<int> indices;
+  size_t vertexCount = 0;
+  BvhPtr bvh;
+  uint64_t lastUse = 0;
+};
+
 /// One collider as the simulation knows it. A disabled collider keeps it (parked), so switching
 /// the collider on again builds nothing.
 struct ColliderState {
   WorldImpl* world = nullptr;
   Collider* collider = nullptr;
+  BvhPtr meshBvh;  // a mesh shape's tree when copied from a kept one (outlives the shape)
   std::unique_ptr<btCollisionShape> shape;  // unit-sized, scaled with setLocalScaling
   std::unique_ptr<btStridingMeshInterface> meshArray;
   std::vector<btScalar> meshVertices;
@@ -230,6 +247,9 @@ struct WorldImpl {
   void ResolveOwner(ColliderState* cs);
   void Detach(ColliderState* cs);
   void BuildShape(ColliderState* cs);
+  /// A triangle mesh shape over cs's mesh arrays, its tree copied and refitted from a kept
+  /// tree of the same layout, or built (and kept for the next mesh of its layout).
+  std::unique_ptr<btBvhTriangleMeshShape> MakeMeshShape(ColliderState* cs, size_t vertexCount);
   void RebuildCompound(BodyState* b);
   void ApplyBodyFlags(BodyState* b);
   void AddRecordToWorld(BodyRecord* r);
@@ -276,6 +296,8 @@ struct WorldImpl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<ColliderState*> colliders;
+  std::vector<MeshTree> meshTrees;  // the latest mesh layouts' trees, the least used replaced
+  uint64_t meshTreeUses = 0;
   std::vector<BodyState*> bodies;  // parents before children
   std::vector<BodyRecord*> standalone;
   std::vector<JointState*> joints;

@@ -531,8 +531,18 @@ unsigned GlRenderer::TextureFor(const Texture2D* texture) {
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Rows go up as stored (top row first), so v = 0 is the image's top edge.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, texture->rgba.data());
+  if (g.width == texture->width && g.height == texture->height) {
+    // The same size (a glyph atlas that gained glyphs): new pixels into the storage it has.
+    // Specifying the image again makes the driver allocate a new one each time.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, texture->rgba.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->rgba.data());
+    g.width = texture->width;
+    g.height = texture->height;
+    stats_.textureStorages = ++textureStorages_;
+  }
   GLint filter = texture->smooth ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -932,6 +942,7 @@ void GlRenderer::DrawOverlay(const Overlay2D& overlay, int width, int height) {
 
 void GlRenderer::RenderScene(Scene& scene, int width, int height) {
   stats_ = RenderStats{};
+  stats_.textureStorages = textureStorages_;
   if (!ResizeTarget(frame_, width, height)) return;
   glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   glViewport(0, 0, frame_.width, frame_.height);

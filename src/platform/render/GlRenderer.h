@@ -67,6 +67,7 @@ class GlRenderer {
   struct GpuTexture {
     unsigned id = 0;
     uint32_t version = 0;
+    int width = 0, height = 0;  // of the storage made for it
     bool smooth = true;
     Ref<Texture2D> source;
   };
@@ -121,6 +122,7 @@ class GlRenderer {
   size_t overlayVertexCapacity_ = 0, overlayIndexCapacity_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
+  int64_t textureStorages_ = 0;
   std::vector<float> instanceData_;
   std::vector<StreamVertex> streamVertices_;
   std::vector<uint32_t> streamIndices_;

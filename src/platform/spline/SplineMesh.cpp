@@ -58,6 +58,9 @@ void SplineMesh::Load(ContentReader& reader) {
   reader.Read("channels", channels);
   reader.Read("layerName", layerName);
   reader.Read("autoUpdate", autoUpdate);
+  if (reader.Read("navigationTolerance", navigationTolerance) && !(navigationTolerance >= 0)) {
+    reader.Fail("navigationTolerance must not be negative");
+  }
 }
 
 void SplineMesh::Awake() {
@@ -84,7 +87,7 @@ SplineComputer* SplineMesh::GetSpline() const {
 }
 
 bool SplineMesh::Stale() const {
-  if (dirty_ || channels != builtChannels_) return true;
+  if (dirty_ || channels != builtChannels_ || navigationTolerance != builtTolerance_) return true;
   const SplineComputer* s = GetSpline();
   if (s != builtSpline_) return true;
   if (!s) return false;
@@ -99,6 +102,7 @@ void SplineMesh::EnsureBuilt() {
 void SplineMesh::RebuildImmediate() {
   dirty_ = false;
   builtChannels_ = channels;
+  builtTolerance_ = navigationTolerance;
   mesh_->Clear();
   SplineComputer* s = GetSpline();
   builtSpline_ = s;
@@ -114,6 +118,7 @@ void SplineMesh::RebuildImmediate() {
     BuildChannel(*s, c, toLocal);
   }
   BuildCollisionMesh(firstVertex, firstIndex);
+  BuildNavigationMesh(firstVertex);
   ShareWithConsumers();
 }
 
@@ -138,6 +143,59 @@ void SplineMesh::BuildCollisionMesh(const std::vector<size_t>& firstVertex,
     out.positions.insert(out.positions.end(), mesh_->positions.begin() + static_cast<long>(v0),
                          mesh_->positions.begin() + static_cast<long>(v1));
     for (size_t k = i0; k < i1; ++k) out.indices.push_back(mesh_->indices[k] + shift);
+  }
+}
+
+void SplineMesh::BuildNavigationMesh(const std::vector<size_t>& firstVertex) {
+  if (!(navigationTolerance > 0)) {
+    navigationMesh_.reset();
+    return;
+  }
+  if (!navigationMesh_) navigationMesh_ = std::make_unique<MeshData>();
+  MeshData& out = *navigationMesh_;
+  out.Clear();
+  // A longer triangle only saves work up to a point; the search stays short.
+  constexpr int kMaxSpan = 32;
+  const float tolerance2 = navigationTolerance * navigationTolerance;
+  std::vector<int> kept;
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const Channel& c = channels[i];
+    if (!c.collide) continue;
+    const size_t v0 = firstVertex[i],
+                 v1 = i + 1 < channels.size() ? firstVertex[i + 1] : mesh_->positions.size();
+    const size_t perRing = (c.profile.size() - 1) * 2;
+    if (v1 <= v0 || perRing == 0 || (v1 - v0) % perRing != 0) continue;
+    const int rings = static_cast<int>((v1 - v0) / perRing);
+    const Vector3* p = mesh_->positions.data() + v0;
+    auto ring = [&](int k) { return p + static_cast<size_t>(k) * perRing; };
+    // Every ring between a and b lies within the tolerance of the straight line from ring a to
+    // ring b, vertex by vertex (the rings are evenly spaced along the road).
+    auto straight = [&](int a, int b) {
+      for (int k = a + 1; k < b; ++k) {
+        const float t = static_cast<float>(k - a) / static_cast<float>(b - a);
+        for (size_t j = 0; j < perRing; ++j) {
+          const Vector3 d = ring(k)[j] - glm::mix(ring(a)[j], ring(b)[j], t);
+          if (glm::dot(d, d) > tolerance2) return false;
+        }
+      }
+      return true;
+    };
+    kept.assign(1, 0);
+    for (int a = 0; a < rings - 1;) {
+      int b = a + 1;
+      while (b + 1 < rings && b + 1 - a <= kMaxSpan && straight(a, b + 1)) ++b;
+      kept.push_back(b);
+      a = b;
+    }
+    const uint32_t base = static_cast<uint32_t>(out.positions.size());
+    for (int k : kept) out.positions.insert(out.positions.end(), ring(k), ring(k) + perRing);
+    for (size_t k = 0; k + 1 < kept.size(); ++k) {
+      for (size_t e = 0; e < perRing / 2; ++e) {
+        const uint32_t a0 = base + static_cast<uint32_t>(k * perRing + e * 2), a1 = a0 + 1;
+        const uint32_t b0 = a0 + static_cast<uint32_t>(perRing), b1 = b0 + 1;
+        out.indices.insert(out.indices.end(), {a0, b0, a1, a1, b0, b1});
+      }
+    }
   }
 }
 

@@ -50,6 +50,10 @@ class SplineMesh : public Component {
   std::string layerName = "Road";
   /// Rebuild by itself when the spline changes.
   bool autoUpdate = true;
+  /// How far (world units) the navigation's copy of the colliding channels may stray from them:
+  /// rings that lie within this of the straight line between their neighbours are left out of
+  /// it, so the navigation rasterises fewer, longer triangles. 0: the collision mesh itself.
+  float navigationTolerance = 0.0f;
 
   void Load(ContentReader& reader) override;
   void Awake() override;
@@ -74,6 +78,11 @@ class SplineMesh : public Component {
   /// The channels that collide (positions and triangles only), in this object's local space;
   /// the render mesh itself while every channel collides. The collider is handed this one.
   const MeshData& CollisionMesh() const { return collisionMesh_ ? *collisionMesh_ : *mesh_; }
+  /// What the navigation builds from: the collision mesh with the rings that navigationTolerance
+  /// lets go left out (the collision mesh itself while it is 0).
+  const MeshData& NavigationMesh() const {
+    return navigationMesh_ ? *navigationMesh_ : CollisionMesh();
+  }
   /// The spline in use (the field, or the one found on this object or above), or null.
   SplineComputer* GetSpline() const;
 
@@ -84,9 +93,11 @@ class SplineMesh : public Component {
   void BuildChannel(const SplineComputer& s, const Channel& c, const Matrix4& toLocal);
   void BuildCollisionMesh(const std::vector<size_t>& firstVertex,
                           const std::vector<size_t>& firstIndex);
+  void BuildNavigationMesh(const std::vector<size_t>& firstVertex);
 
   std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
   std::unique_ptr<MeshData> collisionMesh_;  // only while some channel does not collide
+  std::unique_ptr<MeshData> navigationMesh_;  // only while navigationTolerance is above 0
   // The rings of the last channel built: a channel over the same stretch with as many rings
   // (a road and its skirt) reuses them instead of walking the spline again.
   std::vector<SplineSample> rings_;
@@ -96,6 +107,7 @@ class SplineMesh : public Component {
   Matrix4 builtRelative_{0};
   const SplineComputer* builtSpline_ = nullptr;
   std::vector<Channel> builtChannels_;  // edits of the channels also make the mesh stale
+  float builtTolerance_ = 0.0f;
 };
 
 /// Channels in content files: {"name", "count", "subdivisions", "clipFrom", "clipTo",

@@ -113,6 +113,14 @@ bool Font::Pack(int w, int h, int& x, int& y) {
   return true;
 }
 
+int Font::BakedPixelSize(int pixels) {
+  if (pixels <= 24) return pixels;
+  int power = 1;
+  while (power * 2 <= pixels) power *= 2;
+  const int step = power / 8;
+  return (pixels + step / 2) / step * step;
+}
+
 const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
   static const Glyph kEmpty{};
   if (!loaded_ || pixelSize <= 0) return kEmpty;

@@ -48,6 +48,10 @@ class Font {
 
   /// The glyph baked at a pixel size (bakes it now if needed; the atlas version changes).
   const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
+  /// The pixel size to bake glyphs at for text drawn at `pixels`: exact up to 24, above that
+  /// rounded to a step of an eighth of its power of two (at most 6 % off, drawn scaled), so text
+  /// whose size is animated fills the atlas with a few sizes instead of one per pixel.
+  static int BakedPixelSize(int pixels);
   const Texture2D& Atlas() const { return atlas_; }
 
  private:

@@ -90,7 +90,8 @@ void TextLabel::Emit(OverlayWriter& out, const UiRect& rect, float alpha) {
   BreakLines(autoWrap ? rect.size.x : 0.0f, lines_);
   // Huge text is baked at a bounded size and scaled up rather than filling the atlas.
   constexpr long kMaxPixelSize = 256;
-  int px = static_cast<int>(std::min(std::lround(fontSize * out.PixelsPerUnit()), kMaxPixelSize));
+  int px = Font::BakedPixelSize(
+      static_cast<int>(std::min(std::lround(fontSize * out.PixelsPerUnit()), kMaxPixelSize)));
   if (px <= 0) return;
   float unitsPerPixel = fontSize / static_cast<float>(px);
   float lineHeight = LineHeight();

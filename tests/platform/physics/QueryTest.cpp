@@ -165,6 +165,67 @@ TEST_F(PhysicsTest, MeshColliderIsTheGroundAndRebuildsOnNewVersions) {
   EXPECT_NEAR(hit.point.y, -1.0f, 1e-4f);
 }
 
+// Roads of one layout (the same triangles over the same number of vertices) share the shape of
+// their collision trees: every one is still hit on its own hills, the first one too after the
+// later ones took its tree, and one rebuilt to other hills follows them.
+TEST_F(PhysicsTest, MeshCollidersOfOneLayoutAreEachHitOnTheirOwnSurface) {
+  constexpr int kQuads = 200;
+  auto hills = [](float x, float phase) {
+    return [x, phase](MeshData& m) {
+      m.positions.clear();
+      for (int k = 0; k <= kQuads; ++k) {
+        const float z = static_cast<float>(k), y = 2.0f * std::sin(0.3f * z + phase);
+        m.positions.push_back({x - 3, y, z});
+        m.positions.push_back({x + 3, y, z});
+      }
+    };
+  };
+  auto strip = [&](float x, float phase) {
+    auto* m = new MeshData;
+    meshes.emplace_back(m);
+    hills(x, phase)(*m);
+    for (uint32_t k = 0; k < kQuads; ++k) {
+      const uint32_t a = 2 * k;
+      m->indices.insert(m->indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
+    return m;
+  };
+  struct Road {
+    float x, phase;
+    MeshData* mesh;
+    MeshCollider* collider;
+  };
+  std::vector<Road> roads;
+  for (float x : {0.0f, 20.0f, -20.0f}) {
+    const float phase = x * 0.1f;
+    roads.push_back({x, phase, strip(x, phase), nullptr});
+    roads.back().collider = Object("Road", {0, 0, 0})->AddComponent<MeshCollider>();
+    roads.back().collider->SetMesh(roads.back().mesh);
+    Steps(1);  // one after the other, as a level lays its stages
+  }
+  auto expectOwnHills = [&]() {
+    for (const Road& road : roads) {
+      for (float z = 0.25f; z < kQuads; z += 3.5f) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({road.x + 1, 10, z}, {0, -1, 0}, hit, 20)) << road.x << " " << z;
+        EXPECT_EQ(hit.collider, road.collider);
+        // The strip is straight between its vertices: its height there, linearly.
+        const float z0 = std::floor(z), t = z - z0;
+        const float y = (1 - t) * 2.0f * std::sin(0.3f * z0 + road.phase) +
+                        t * 2.0f * std::sin(0.3f * (z0 + 1) + road.phase);
+        EXPECT_NEAR(hit.point.y, y, 1e-3f) << road.x << " " << z;
+      }
+    }
+  };
+  expectOwnHills();
+  Road& middle = roads[0];
+  middle.phase = 2.0f;
+  hills(middle.x, middle.phase)(*middle.mesh);
+  ++middle.mesh->version;
+  Steps(1);
+  expectOwnHills();
+}
+
 TEST_F(PhysicsTest, ComponentsReadTheirEditorFields) {
   ContentLibrary library("content");
   const Template& t = library.AddTemplate("test/physics.json", nlohmann::json::parse(R"({

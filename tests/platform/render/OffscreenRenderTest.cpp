@@ -240,9 +240,29 @@ TEST_F(OffscreenRender, OverlayTexturesUploadAndClipRects) {
   EXPECT_TRUE(Near(f.At(5, 35), {1, 0, 0}));
   EXPECT_TRUE(Near(f.At(35, 35), {0, 1, 0}));
   EXPECT_TRUE(Near(f.At(5, 5), {0, 0, 1}));
-  // A changed texture is uploaded again.
+  // A changed texture is uploaded again, into the storage it has while its size stays (a glyph
+  // atlas gaining glyphs); a new size makes new storage.
+  const int64_t storages = window->LastFrameStats().textureStorages;
+  const Color colors[] = {{1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+  for (const Color& c : colors) {
+    tex.SetPixel(0, 0, c);
+    ++tex.version;
+    f = Draw();
+    EXPECT_TRUE(Near(f.At(5, 35), {c.r, c.g, c.b}));
+  }
+  EXPECT_EQ(window->LastFrameStats().textureStorages, storages);
+  tex.Resize(4, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) tex.SetPixel(x, y, {0, 1, 0, 1});
+  }
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(5, 35), {0, 1, 0}));
+  EXPECT_EQ(window->LastFrameStats().textureStorages, storages + 1);
+  tex.Resize(2, 2);
   tex.SetPixel(0, 0, {1, 1, 0, 1});
-  ++tex.version;
+  tex.SetPixel(1, 0, {0, 1, 0, 1});
+  tex.SetPixel(0, 1, {0, 0, 1, 1});
+  tex.SetPixel(1, 1, {1, 1, 1, 1});
   f = Draw();
   EXPECT_TRUE(Near(f.At(5, 35), {1, 1, 0}));
   // Clipped to its left half, the right half shows the sky again.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
@@ -112,6 +114,52 @@ TEST_F(SplineMeshTest, MeshIsLocalToItsObjectAndRebuildsWhenTheSplineChanges) {
   Vector3 lo, hi;
   m->Mesh().Bounds(lo, hi);
   EXPECT_NEAR(hi.z, 60.0f - 5.0f, 1e-3f);
+}
+
+// The navigation's copy of the road leaves out rings that lie on the straight line between
+// their neighbours: every vertex of the colliding road stays within the tolerance of it, its
+// ends are the road's ends, and a skirt that does not collide is not in it.
+TEST_F(SplineMeshTest, TheNavigationCopyStaysWithinItsToleranceOfTheRoad) {
+  SplineMesh::Channel& road = mesh->GetChannel(0);
+  road.count = 60;
+  road.subdivisions = 2;
+  SplineMesh::Channel& skirt = mesh->AddChannel("skirt");
+  skirt.count = 60;
+  skirt.profile = {{4, 0}, {4, -6}, {-4, -6}, {-4, 0}};
+  skirt.collide = false;
+  mesh->RebuildImmediate();
+  EXPECT_EQ(&mesh->NavigationMesh(), &mesh->CollisionMesh()) << "no tolerance: the same mesh";
+
+  const MeshData& collision = mesh->CollisionMesh();
+  for (float tolerance : {0.01f, 0.05f, 0.2f}) {
+    mesh->navigationTolerance = tolerance;
+    mesh->EnsureBuilt();
+    const MeshData& nav = mesh->NavigationMesh();
+    ASSERT_NE(&nav, &collision);
+    EXPECT_LT(nav.TriangleCount(), collision.TriangleCount() / 2) << tolerance;
+    ASSERT_EQ(nav.positions.size() % 2, 0u);
+    // Both sides of the road, as polylines along it: the road's ends are kept, and every vertex
+    // of the road lies within the tolerance of the polyline of its side.
+    for (size_t side = 0; side < 2; ++side) {
+      std::vector<Vector3> line;
+      for (size_t v = side; v < nav.positions.size(); v += 2) line.push_back(nav.positions[v]);
+      EXPECT_EQ(line.front(), collision.positions[side]);
+      EXPECT_EQ(line.back(), collision.positions[collision.positions.size() - 2 + side]);
+      for (size_t v = side; v < collision.positions.size(); v += 2) {
+        const Vector3 p = collision.positions[v];
+        float nearest = 1e30f;
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+          const Vector3 d = line[k + 1] - line[k];
+          const float t = std::clamp(glm::dot(p - line[k], d) / glm::dot(d, d), 0.0f, 1.0f);
+          nearest = std::min(nearest, glm::distance(p, line[k] + t * d));
+        }
+        EXPECT_LE(nearest, tolerance + 1e-4f) << tolerance << " vertex " << v;
+      }
+    }
+    Vector3 lo, hi;
+    nav.Bounds(lo, hi);
+    EXPECT_GT(lo.y, -1.0f) << "the skirt is left out";
+  }
 }
 
 TEST(SplineMeshContent, ReadsChannelsAndJoinsTheRoadLayer) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,33 @@ TEST(Text, FontMetricsWorkHeadless) {
   // Bold glyphs are wider.
   EXPECT_GT(Font::Get(FontStyle::Bold).MeasureWidth("CHECKPOINT", 40),
             font.MeasureWidth("CHECKPOINT", 40));
+}
+
+// Text whose size is animated (a number that pops) is baked at a few sizes, not one a pixel:
+// small sizes exactly, larger ones within 6.25 %, never smaller for larger text.
+TEST(Text, GlyphsAreBakedAtAFewSizes) {
+  std::vector<int> baked;
+  int previous = 0;
+  for (int px = 1; px <= 256; ++px) {
+    const int b = Font::BakedPixelSize(px);
+    if (px <= 24) {
+      EXPECT_EQ(b, px);
+    }
+    EXPECT_LE(std::abs(b - px), px / 16 + 1) << px;
+    EXPECT_GE(b, previous) << px;
+    previous = b;
+    if (baked.empty() || baked.back() != b) baked.push_back(b);
+  }
+  EXPECT_LE(baked.size(), 24u + 4u * 8u + 1u);  // 24 exact sizes, then eight an octave
+  // A pop from 20 to 120 pixels fits the atlas as it is.
+  Font& font = Font::Get(FontStyle::Bold);
+  const int width = font.Atlas().width;
+  for (int px = 20; px <= 120; ++px) {
+    for (char c : std::string("0123456789+-$")) {
+      font.GetGlyph(static_cast<uint32_t>(c), Font::BakedPixelSize(px));
+    }
+  }
+  EXPECT_EQ(font.Atlas().width, width);
 }
 
 TEST(Text, Utf8IsDecoded) {
