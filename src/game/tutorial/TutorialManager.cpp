@@ -33,6 +33,8 @@ constexpr float kCaptionPulseSeconds = 1.0f;
 constexpr float kHandInterval = 1.0f;
 constexpr float kHandFade = 0.5f;
 constexpr float kHandTravel = 1.0f;
+// How often a shown install lesson checks that its hand still starts on its piece.
+constexpr float kHandRecheck = 0.25f;
 constexpr float kTapFadeDelay = 1.0f;
 constexpr float kTapFade = 0.5f;
 
@@ -321,7 +323,26 @@ Sequence TutorialManager::PointSequence(TutorType step) {
   }
   const Transform* slot = FirstOpenSlot(lesson->mount);
   if (!slot) co_return;  // no room for it yet: the step waits without a hand
-  LoopHand(CenterOf(tile->transform()), CenterOf(slot));
+  Vector3 from = CenterOf(tile->transform()), to = CenterOf(slot);
+  LoopHand(from, to);
+  // The inventory lays its tiles out again when it gains or loses one (a reward, an upgrade)
+  // and the grid's first open slot can change: the hand follows, or it would show another
+  // piece going in.
+  const int itemId = lesson->itemId;
+  const MountType mount = lesson->mount;
+  while (active_ && step_ == step) {
+    co_await WaitForSeconds(kHandRecheck);
+    if (!active_ || step_ != step) co_return;
+    inventory = MainManager::Find(&MainManager::inventoryManager);
+    tile = inventory ? inventory->GetItemWithID(itemId) : nullptr;
+    slot = FirstOpenSlot(mount);
+    if (!tile || !slot) continue;  // in the hand, or the grid is changing under it
+    const Vector3 nowFrom = CenterOf(tile->transform()), nowTo = CenterOf(slot);
+    if (nowFrom == from && nowTo == to) continue;
+    from = nowFrom;
+    to = nowTo;
+    LoopHand(from, to);
+  }
 }
 
 int TutorialManager::LessonItem(TutorType step) const {

@@ -164,6 +164,14 @@ TEST_F(TutorialTest, TheMissileLessonPointsAtASideMountAndEndsWhenTheLauncherIsO
   Seconds(0.1f);
   Vector3 from, to;
   ASSERT_TRUE(tutorial().HandPath(from, to));
+  // The tiles are laid out again (another piece came in ahead of it): the hand moves along.
+  InventoryItem* tile = MainManager::Instance()->inventoryManager->GetItemWithID(kMissileLauncher);
+  ASSERT_NE(tile, nullptr);
+  tile->transform()->SetAsFirstSibling();
+  Seconds(0.3f);
+  Vector3 movedFrom;
+  ASSERT_TRUE(tutorial().HandPath(movedFrom, to));
+  EXPECT_NE(movedFrom, from);
   ASSERT_TRUE(FollowHand());
   bool onSide = false;
   for (const auto& s : MainManager::Instance()->slotManager->slotList) {
