@@ -1,16 +1,6 @@
 #include "platform/engine/SequenceScheduler.h"
 
-#include <mutex>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define SCRAP_FRAME_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define SCRAP_FRAME_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define SCRAP_FRAME_POISON(p, n) ((void)(p), (void)(n))
-#define SCRAP_FRAME_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
+#include "platform/engine/BlockFreeLists.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -32,14 +22,7 @@ namespace {
 constexpr std::size_t kFrameGrain = 32;
 constexpr std::size_t kFrameClasses = 32;
 
-struct FreeFrame {
-  FreeFrame* next;
-};
-
-struct FrameLists {
-  std::mutex mutex;
-  FreeFrame* free[kFrameClasses] = {};
-};
+using FrameLists = BlockFreeLists<kFrameClasses>;
 
 FrameLists& Frames() {
   static FrameLists* lists = new FrameLists;
@@ -55,13 +38,7 @@ std::size_t FrameClass(std::size_t size) {
 void* Sequence::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClass(size);
   if (c < kFrameClasses) {
-    FrameLists& lists = Frames();
-    std::lock_guard<std::mutex> lock(lists.mutex);
-    if (FreeFrame* f = lists.free[c]) {
-      lists.free[c] = f->next;
-      SCRAP_FRAME_UNPOISON(f, (c + 1) * kFrameGrain);
-      return f;
-    }
+    if (void* f = Frames().Take(c, (c + 1) * kFrameGrain)) return f;
   }
   return ::operator new(c < kFrameClasses ? (c + 1) * kFrameGrain : size);
 }
@@ -72,14 +49,7 @@ void Sequence::promise_type::operator delete(void* frame, std::size_t size) noex
     ::operator delete(frame);
     return;
   }
-  FrameLists& lists = Frames();
-  std::lock_guard<std::mutex> lock(lists.mutex);
-  auto* f = static_cast<FreeFrame*>(frame);
-  f->next = lists.free[c];
-  lists.free[c] = f;
-  // Poisoned past the link while it waits, so the sanitizer still sees a freed frame used.
-  SCRAP_FRAME_POISON(reinterpret_cast<char*>(f) + sizeof(FreeFrame),
-                     (c + 1) * kFrameGrain - sizeof(FreeFrame));
+  Frames().Give(c, frame, (c + 1) * kFrameGrain);
 }
 
 void Sequence::promise_type::unhandled_exception() {

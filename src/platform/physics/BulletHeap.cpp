@@ -6,17 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// A block on a free list is poisoned, so the sanitizer still sees Bullet touching freed memory.
-#define SCRAP_HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define SCRAP_HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define SCRAP_HEAP_POISON(p, n) ((void)(p), (void)(n))
-#define SCRAP_HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "platform/engine/BlockFreeLists.h"
 
 namespace scrap::physics_detail {
 
@@ -35,14 +26,7 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) <= kHeaderSize);
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct RecyclingHeap {
-  std::mutex mutex;
-  FreeBlock* free[kBlockClasses] = {};
-};
+using RecyclingHeap = BlockFreeLists<kBlockClasses>;
 
 // Never destroyed: Bullet objects with static lifetime are freed after everything else.
 RecyclingHeap& Heap() {
@@ -69,18 +53,9 @@ void* Stamp(void* base, void* payload, uint32_t blockClass) {
 void* HeapAllocate(size_t size, int alignment) {
   const int c = alignment <= 16 ? BlockClass(size + kHeaderSize) : -1;
   if (c >= 0) {
-    RecyclingHeap& heap = Heap();
-    void* block = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(heap.mutex);
-      if (FreeBlock* f = heap.free[c]) {
-        heap.free[c] = f->next;
-        block = f;
-      }
-    }
+    void* block = Heap().Take(static_cast<size_t>(c), kSmallestBlock << c);
     if (!block) block = std::malloc(kSmallestBlock << c);
     if (!block) return nullptr;
-    SCRAP_HEAP_UNPOISON(block, kSmallestBlock << c);
     return Stamp(block, static_cast<char*>(block) + kHeaderSize, static_cast<uint32_t>(c));
   }
   const size_t align = alignment > 16 ? static_cast<size_t>(alignment) : 16;
@@ -107,13 +82,7 @@ void HeapFree(void* payload) {
   }
   // The free list's link overwrites the header: read it first.
   const uint32_t c = header->blockClass;
-  auto* f = static_cast<FreeBlock*>(header->base);
-  SCRAP_HEAP_POISON(static_cast<char*>(header->base) + kHeaderSize,
-                    (kSmallestBlock << c) - kHeaderSize);
-  RecyclingHeap& heap = Heap();
-  std::lock_guard<std::mutex> lock(heap.mutex);
-  f->next = heap.free[c];
-  heap.free[c] = f;
+  Heap().Give(c, header->base, kSmallestBlock << c);
 }
 
 }  // namespace
