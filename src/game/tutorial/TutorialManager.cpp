@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/combat/AbilityButton.h"
 #include "game/combat/AbilityManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameAction.h"
@@ -116,6 +117,8 @@ void TutorialManager::Load(ContentReader& r) {
   r.Read("upgradeEquipText", upgradeEquipText);
   r.Read("chooseRewardPointers", chooseRewardPointers);
   r.Read("lessons", lessons);
+  r.ReadEnum("tapAbility", tapAbility,
+             {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
 }
 
 void TutorialManager::Awake() {
@@ -174,17 +177,12 @@ void TutorialManager::StartTutorial(TutorType step) {
       UpgradeEquip();
       break;
     case TutorType::TapToUse: {
-      // The first button shown in the ability row (a button shows while something is linked
-      // to it): without one there is nothing to tap, and no step.
+      // The lesson's own button (tapAbility): while nothing of that kind is on the car it is
+      // hidden, there is nothing to tap, and no step starts.
       const AbilityManager* abilities = MainManager::Find(&MainManager::abilityManager);
-      const Transform* row = abilities && abilities->transform()->ChildCount() > 0
-                                 ? abilities->transform()->GetChild(0)
-                                 : nullptr;
-      const Transform* face = nullptr;
-      for (int i = 0; row && !face && i < row->ChildCount(); ++i) {
-        if (row->GetChild(i)->gameObject()->ActiveSelf()) face = row->GetChild(i);
-      }
-      if (!face) return;
+      const AbilityButton* button = abilities ? abilities->ButtonFor(tapAbility) : nullptr;
+      if (!button || !button->gameObject()->ActiveSelf()) return;
+      const Transform* face = button->transform();
       SetPointer("TapToUse", true);
       LoopHand(CenterOf(face), CenterOf(face));
       Animator* a = anim.Get();

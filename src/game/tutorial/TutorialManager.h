@@ -45,6 +45,9 @@ class TutorialManager : public Component {
   bool tutorialCompleted = false;
   /// The install lessons (engine, bumper, missile launcher).
   std::vector<TutorialLesson> lessons;
+  /// The button the tap lesson teaches: the lesson starts only while it is shown, and the hand
+  /// holds over it.
+  AbilityType tapAbility = AbilityType::Turret;
 
   void Load(ContentReader& reader) override;
   void Awake() override;

@@ -228,6 +228,48 @@ TEST_F(TutorialTest, TheTapLessonHoldsTheHandOverTheWeaponsButtonUntilItIsPresse
   EXPECT_FALSE(tutorial().HandPath(from, to));
 }
 
+// The tap lesson teaches its own button and no other: with that button hidden nothing starts and
+// no step is left active, whatever else the row shows; with it shown the hand holds over it,
+// also when buttons before or after it show.
+TEST_F(TutorialTest, TheTapLessonStartsOnlyOverItsOwnButton) {
+  Load();
+  tutorial().StopTutorial(TutorType::All);
+  AbilityManager& abilities = *MainManager::Instance()->abilityManager;
+  const AbilityType taught = tutorial().tapAbility;
+  ASSERT_EQ(taught, AbilityType::Turret) << "the content teaches the turret, the weapon a "
+                                            "player can have by level 2, stage 2";
+  struct Case {
+    const char* what;
+    std::vector<AbilityType> shown;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"an empty row", {}, false},
+      {"other buttons only", {AbilityType::Gun, AbilityType::Blaster}, false},
+      {"the lesson's button alone", {AbilityType::Turret}, true},
+      {"the lesson's button among others", {AbilityType::ForceField, AbilityType::Turret,
+                                            AbilityType::Gun}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& b : abilities.buttons) b->gameObject()->SetActive(false);
+    for (AbilityType t : c.shown) abilities.ButtonFor(t)->gameObject()->SetActive(true);
+    Seconds(0.1f);
+    tutorial().StartTutorial(TutorType::TapToUse);
+    EXPECT_EQ(tutorial().TutorialActive(), c.starts);
+    Vector3 from, to;
+    EXPECT_EQ(tutorial().HandPath(from, to), c.starts);
+    if (c.starts) {
+      EXPECT_EQ(tutorial().ActiveStep(), TutorType::TapToUse);
+      const Vector2 centre = UiTestDriver::ScreenCenter(abilities.ButtonFor(taught)->gameObject());
+      EXPECT_NEAR(from.x, centre.x, 1.0f);
+      EXPECT_NEAR(from.y, centre.y, 1.0f);
+      EXPECT_EQ(from, to);
+    }
+    tutorial().StopTutorial(TutorType::All);
+  }
+}
+
 // The upgrade lesson unlocks the upgrade menu, hides the grid and captions the hand; stopping
 // every step takes caption and hand away and gives the grid back.
 TEST_F(TutorialTest, StoppingEveryStepUndoesTheUpgradeLesson) {
