@@ -11,6 +11,7 @@
 #include "game/combat/TrajectoryDrawer.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
+#include "game/enemies/FXHandler.h"
 #include "platform/Audio.h"
 #include "platform/Pool.h"
 #include "platform/Tween.h"
@@ -114,15 +115,12 @@ void WeaponSystem::Start() {
   setUp_ = true;
 }
 
-// One effect instance per weapon, reused by every projectile it fires. It is not pooled, so
-// a pool clear at a restart leaves it to the weapon.
+// The scene's shared effect of that template, reused by every projectile of every weapon that
+// names it; a template the scene does not hold shows no explosion.
 void WeaponSystem::ResolveExplosionFX() {
   const Template* fx = explosionFXprefab.Get();
-  if (!fx || explosionFX) return;
-  GameObject* go = fx->Instantiate(*gameObject()->GetScene(), Vector3(0), Quaternion(1, 0, 0, 0));
-  explosionInstance_ = go;
-  explosionFX = go->GetComponentInChildren<ParticleSystem>();
-  if (ParticleSystem* ps = explosionFX.Get()) ps->Stop(true, true);
+  const FXHandler* effects = FXHandler::Instance();
+  explosionFX = fx && effects ? effects->GetExplosionFX(*fx) : nullptr;
 }
 
 void WeaponSystem::OnEnable() {
@@ -140,7 +138,6 @@ void WeaponSystem::OnDestroy() {
     EventManager::OnLevelEnd -= GameAction::Bind(this, &WeaponSystem::PrepareMissiles);
     subscribed_ = false;
   }
-  if (GameObject* fx = explosionInstance_.Get()) fx->GetScene()->Destroy(fx);
 }
 
 Transform* WeaponSystem::Pivot() const {

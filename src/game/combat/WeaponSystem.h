@@ -31,7 +31,7 @@ class WeaponSystem : public Component {
   float spreadFactor = 0;
   /// Offset of the vertical spread range, units/s.
   float additionalVerticalSpread = 0;
-  /// The explosion effect; one instance per weapon is made at set-up (explosionFX).
+  /// The explosion effect: at set-up, the scene's shared effect of this template (explosionFX).
   TemplateRef explosionFXprefab;
   Ref<ParticleSystem> muzzleFlash;
   Ref<Transform> firePoint;
@@ -109,7 +109,6 @@ class WeaponSystem : public Component {
   void ResolveExplosionFX();
 
   std::vector<Ref<Transform>> slotRefs_;
-  Ref<GameObject> explosionInstance_;
   bool setUp_ = false;
   bool subscribed_ = false;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CombatFixture.h"
+#include "app/GameServices.h"
+#include "e2e/RunExe.h"
+#include "platform/UI.h"
 
 using namespace scrap;
 using namespace scrap::test;
@@ -57,6 +61,33 @@ TEST_F(WeaponContentTest, EveryLevelOfEveryWeaponIsRiggedForItsStyleAndGrowsStro
       }
     }
   }
+}
+
+// In the shipped main scene every weapon module finds its explosion among the scene's shared
+// effects: a weapon whose effect the scene lacks would hit without showing anything.
+TEST(WeaponEffectsContentTest, EveryWeaponFindsItsExplosionAmongTheMainScenesEffects) {
+  const std::string data = MakeTempDir("weapon-effects");
+  ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
+  Scene world;
+  GameServices::Install(world, library, data);
+  Screen::SetSize(540, 960);
+  ASSERT_NE(library.GetTemplate("scenes/main.json").Instantiate(world), nullptr);
+  world.Tick(1.0f / 60.0f);
+  for (const char* family : {"Turret", "Cannon", "Blaster", "MissileLauncher"}) {
+    for (int level = 1; level <= 3; ++level) {
+      const std::string path =
+          "generated/templates/car/" + std::string(family) + "_" + std::to_string(level) + ".json";
+      SCOPED_TRACE(path);
+      WeaponSystem* w =
+          library.GetTemplate(path).Instantiate(world)->GetComponent<WeaponSystem>();
+      world.Tick(1.0f / 60.0f);
+      ASSERT_NE(w->explosionFX.Get(), nullptr);
+      EXPECT_EQ(w->explosionFX->gameObject()->Name(),
+                w->explosionFXprefab.Get()->Json().value("name", std::string()));
+      world.Destroy(w->gameObject());
+    }
+  }
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/car/CarController.h"
 #include "game/combat/TrajectoryDrawer.h"
 #include "game/core/EventManager.h"
+#include "game/enemies/FXHandler.h"
 #include "platform/Render.h"
 
 using namespace scrap;
@@ -280,6 +281,54 @@ TEST_F(WeaponSystemTest, BulletsInheritTheCarsVelocity) {
   blaster->Fire();
   ASSERT_EQ(Flying(Bullet()).size(), 1u);
   EXPECT_NEAR(glm::distance(Flying(Bullet())[0]->rb->Velocity(), Vector3(0, 1, 27)), 0, 1e-3f);
+}
+
+// The explosion is the scene's shared effect of the weapon's template, found by the template's
+// name: two weapons of one template share it, a shot plays it where it hits, and a template
+// the scene holds no effect for gives no explosion and still fires and lands cleanly.
+TEST_F(WeaponSystemTest, TheExplosionIsTheScenesSharedEffectOfTheTemplateOrNone) {
+  library.AddTemplate("templates/test_boom.json",
+                      {{"name", "TestBoom"}, {"components", {{{"type", "ParticleSystem"}}}}});
+  library.AddTemplate("templates/test_fizzle.json",
+                      {{"name", "TestFizzle"}, {"components", {{{"type", "ParticleSystem"}}}}});
+  GameObject* effects = scene.CreateObject("Effects");
+  auto* handler = effects->AddComponent<FXHandler>();
+  GameObject* decoy = scene.CreateObject("NotTheBoom");
+  auto* boom = library.GetTemplate("templates/test_boom.json").Instantiate(scene);
+  handler->explosions = {decoy->AddComponent<ParticleSystem>(),
+                         boom->GetComponent<ParticleSystem>()};
+
+  WeaponSystem* first = MakeWeapon(WeaponType::Blaster, Vector3(0, 1, 0));
+  WeaponSystem* second = MakeWeapon(WeaponType::Blaster, Vector3(3, 1, 0));
+  WeaponSystem* unmatched = MakeWeapon(WeaponType::Blaster, Vector3(-3, 1, 0));
+  for (WeaponSystem* w : {first, second, unmatched}) {
+    w->explosionFXprefab.target = &library.GetTemplate(w == unmatched ? "templates/test_fizzle.json"
+                                                                      : "templates/test_boom.json");
+    w->fireVelocity = 30;
+    w->projectilePropeties.gravityMult = 0;  // straight at the crate
+  }
+  const int objects = static_cast<int>(scene.Roots().size());
+  Step();
+  EXPECT_EQ(first->explosionFX.Get(), boom->GetComponent<ParticleSystem>());
+  EXPECT_EQ(second->explosionFX.Get(), first->explosionFX.Get()) << "one effect, shared";
+  EXPECT_EQ(unmatched->explosionFX.Get(), nullptr);
+  EXPECT_EQ(static_cast<int>(scene.Roots().size()), objects) << "no effect built per weapon";
+
+  MakeDestructible(Vector3(0, 1, 4));
+  MakeDestructible(Vector3(-3, 1, 4));
+  first->Fire();
+  unmatched->Fire();
+  ASSERT_EQ(Flying(Bullet()).size(), 2u);
+  for (Projectile* p : Flying(Bullet())) {
+    const bool fromUnmatched = p->transform()->Position().x < -1;
+    EXPECT_EQ(p->explosionFX.Get(), fromUnmatched ? nullptr : first->explosionFX.Get());
+  }
+  StepFor(1.0f);
+  EXPECT_TRUE(Flying(Bullet()).empty()) << "both shots landed and went back to the pool";
+  const ParticleSystem* played = boom->GetComponent<ParticleSystem>();
+  EXPECT_TRUE(played->IsPlaying() || played->ParticleCount() > 0);
+  EXPECT_NEAR(played->transform()->Position().x, 0, 0.01f) << "played where the first shot hit";
+  EXPECT_GT(played->transform()->Position().z, 2.0f);
 }
 
 }  // namespace
