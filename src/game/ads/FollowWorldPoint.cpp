@@ -11,6 +11,13 @@ void FollowWorldPoint::Load(ContentReader& r) {
   r.Read("offset", offset);
 }
 
+void FollowWorldPoint::Awake() {
+  // The badge's own pieces and its canvas do not change while it lives: found once.
+  rect_ = gameObject()->GetComponent<RectTransform>();
+  canvas_ = gameObject()->GetComponentInParent<Canvas>();
+  group_ = gameObject()->GetComponent<CanvasGroup>();
+}
+
 void FollowWorldPoint::Start() {
   Follow();
 }
@@ -22,12 +29,12 @@ void FollowWorldPoint::LateUpdate() {
 void FollowWorldPoint::Follow() {
   const Camera* camera = Camera::Main();
   const Transform* point = target.Get();
-  auto* rect = gameObject()->GetComponent<RectTransform>();
-  const Canvas* canvas = gameObject()->GetComponentInParent<Canvas>();
+  RectTransform* rect = rect_.Get();
+  const Canvas* canvas = canvas_.Get();
   if (!camera || !point || !rect || !canvas) return;
   const Vector3 screen = camera->WorldToScreenPoint(point->Position());
   const bool visible = screen.z > 0.0f;
-  if (auto* group = gameObject()->GetComponent<CanvasGroup>()) {
+  if (CanvasGroup* group = group_.Get()) {
     group->alpha = visible ? 1.0f : 0.0f;
     group->blocksRaycasts = visible;
   }

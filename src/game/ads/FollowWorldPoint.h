@@ -16,11 +16,17 @@ class FollowWorldPoint : public Component {
   Vector2 offset{0};
 
   void Load(ContentReader& reader) override;
+  void Awake() override;
   void Start() override;
   void LateUpdate() override;
 
   /// Places the rectangle now.
   void Follow();
+
+ private:
+  Ref<RectTransform> rect_;
+  Ref<Canvas> canvas_;
+  Ref<CanvasGroup> group_;
 };
 
 }  // namespace scrap
