@@ -114,7 +114,17 @@ void Zombie::Awake() {
   currentHP = hitPoints;
   currentDamage = impactDamage;
   anim = gameObject()->GetComponentInChildren<Animator>();
-  if (anim) anim->speed *= Random::Range(0.9f, 1.1f);
+  if (anim) {
+    anim->speed *= Random::Range(0.9f, 1.1f);
+    // By index from here on: the speed is set every frame.
+    speedParam_ = anim->ParameterId(kSpeedParam);
+    attackParam_ = anim->ParameterId(kAttackParam);
+    hitParam_ = anim->ParameterId(kHitTrigger);
+    if (anim->Controller() && (speedParam_ < 0 || attackParam_ < 0 || hitParam_ < 0)) {
+      Log::Warning("zombie " + gameObject()->Name() + ": its animator lacks \"" + kSpeedParam +
+                   "\", \"" + kAttackParam + "\" or \"" + kHitTrigger + "\"");
+    }
+  }
   std::vector<Collider*> cs;
   gameObject()->GetComponentsInChildren<Collider>(cs);
   for (Collider* c : cs) colliders.emplace_back(c);
@@ -205,7 +215,7 @@ void Zombie::Update() {
       attackRoutine_ = StartSequence(AttackRoutine());
     }
     if (anim && agent && anim->Enabled())
-      anim->SetFloat(kSpeedParam, glm::length(agent->Velocity()));
+      anim->SetFloat(speedParam_, glm::length(agent->Velocity()));
   }
   if (currentState != ZombieState::Idle && currentState != ZombieState::Dead &&
       MainPosition().y < kFallOutHeight) {
@@ -214,7 +224,7 @@ void Zombie::Update() {
 }
 
 void Zombie::SetAttack(bool attack) {
-  if (anim) anim->SetBool(kAttackParam, attack);
+  if (anim) anim->SetBool(attackParam_, attack);
 }
 
 Sequence Zombie::AttackRoutine() {
@@ -322,7 +332,7 @@ void Zombie::WeaponsDamage(Projectile& proj) {
   currentHP -= damage;
   Popup(damage);
   UpdateBar(false);
-  if (anim) anim->SetTrigger(kHitTrigger);
+  if (anim) anim->SetTrigger(hitParam_);
   if (currentState != ZombieState::Ragdoll && hitPoints <= currentHP * healthPercentToRagdoll) {
     SwitchToRagdoll();
     if (Rigidbody* main = MainBody()) {

@@ -147,6 +147,8 @@ class Zombie : public Component,
   Vector3 sentTo_{kInfinity};
   int zombieLayer_ = 10;
   int launchedLayer_ = 12;
+  // The animator's parameters by index (-1: the controller lacks it).
+  int speedParam_ = -1, attackParam_ = -1, hitParam_ = -1;
   bool setUp_ = false;
   SequenceHandle attackRoutine_;
 };

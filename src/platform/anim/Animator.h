@@ -47,6 +47,10 @@ class Animator : public Component {
   int ParameterId(std::string_view name) const;
   void SetParameter(int id, float value);
   float GetParameter(int id) const;
+  // Parameters by index, for a caller that sets one every frame: an id of -1 is ignored.
+  void SetBool(int id, bool value) { SetParameter(id, value ? 1.0f : 0.0f); }
+  void SetFloat(int id, float value) { SetParameter(id, value); }
+  void SetTrigger(int id) { SetParameter(id, 1.0f); }
 
   /// The state playing (the source while a cross-fade runs); empty without a controller.
   std::string_view CurrentStateName() const;

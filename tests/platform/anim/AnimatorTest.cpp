@@ -207,7 +207,7 @@ TEST_F(AnimatorTest, ATriggerIsSpentByTheTransitionItFiresAndWaitsUntilOneDoes) 
   Run(0.2f, 0.1f);
   EXPECT_EQ(a->CurrentStateName(), "Hit");  // not restarted: the trigger is spent
   EXPECT_NEAR(a->NormalizedTime(), 0.4f, 1e-4);
-  a->SetTrigger("Hit");  // a new hit restarts the state
+  a->SetTrigger(a->ParameterId("Hit"));  // a new hit restarts the state, by index as by name
   scene.Tick(0.1f);
   EXPECT_NEAR(a->NormalizedTime(), 0.0f, 1e-4);
   Run(0.6f, 0.1f);
@@ -218,6 +218,11 @@ TEST_F(AnimatorTest, ATriggerIsSpentByTheTransitionItFiresAndWaitsUntilOneDoes) 
   a->SetInteger("Kind", 2);
   scene.Tick(0.1f);
   EXPECT_EQ(a->CurrentStateName(), "Walk");
+  const int kind = a->ParameterId("Kind");
+  a->SetFloat(kind, 3.0f);
+  EXPECT_EQ(a->GetInteger("Kind"), 3);
+  a->SetBool(kind, false);
+  EXPECT_EQ(a->GetInteger("Kind"), 0);
 }
 
 TEST_F(AnimatorTest, EnablingAgainStartsOverAndUnknownNamesAreIgnoredWithOneLine) {
@@ -237,6 +242,10 @@ TEST_F(AnimatorTest, EnablingAgainStartsOverAndUnknownNamesAreIgnoredWithOneLine
   a->SetBool("Atack", true);
   a->SetBool("Atack", true);
   EXPECT_FLOAT_EQ(a->GetFloat("Atack"), 0);
+  ASSERT_EQ(a->ParameterId("Atack"), -1);
+  a->SetBool(-1, true);  // an unknown name's index sets nothing
+  a->SetTrigger(-1);
+  EXPECT_FALSE(a->GetBool("Attack"));
   size_t first = log.Text().find("Atack");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(log.Text().find("Atack", first + 1), std::string::npos);
