@@ -27,13 +27,6 @@ constexpr float kLaunchForward = 3.0f;
 constexpr float kLaunchUp = 6.0f;
 constexpr float kLaunchSide = 3.0f;
 
-IDestructible* DestructibleOn(GameObject* go) {
-  for (const auto& c : go->Components()) {
-    if (auto* d = dynamic_cast<IDestructible*>(c.get())) return d;
-  }
-  return nullptr;
-}
-
 // The scene's count of active projectiles, for the state dump.
 struct ActiveProjectiles : SceneState {
   int count = 0;
@@ -185,7 +178,7 @@ void Projectile::AreaDamage() {
     GameObject* go = found[i]->gameObject();
     if (go->CompareTag(ZombieData::tag)) {
       if (Zombie* z = go->GetComponentInParent<Zombie>()) z->WeaponsDamage(*this);
-    } else if (IDestructible* d = DestructibleOn(go)) {
+    } else if (IDestructible* d = Targeting::DestructibleOf(*found[i])) {
       d->DealDamage(properties.damageRange
                         ? Random::Range(properties.damageMin, properties.damageMax)
                         : properties.damage);

@@ -2,6 +2,7 @@
 
 #include "game/enemies/EnemyInterfaces.h"
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace scrap {
 
@@ -15,6 +16,13 @@ Transform* Targeting::AimPoint(Transform* found) {
     }
   }
   return found;
+}
+
+IDestructible* Targeting::DestructibleOf(const Collider& hit) {
+  for (const auto& c : hit.gameObject()->Components()) {
+    if (auto* d = dynamic_cast<IDestructible*>(c.get())) return d;
+  }
+  return nullptr;
 }
 
 }  // namespace scrap

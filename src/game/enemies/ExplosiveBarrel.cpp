@@ -5,6 +5,7 @@
 
 #include "game/car/CarController.h"
 #include "game/combat/ForceField.h"
+#include "game/combat/Targeting.h"
 #include "game/core/MainManager.h"
 #include "game/enemies/CarContact.h"
 #include "game/enemies/Destructibles.h"
@@ -154,7 +155,7 @@ void ExplosiveBarrel::RadialDamage() {
       }
       continue;
     }
-    IDestructible* target = go->GetComponentInParent<IDestructible>();
+    IDestructible* target = Targeting::DestructibleOf(*c);
     if (!target || target == static_cast<IDestructible*>(this)) continue;
     // One blast damages each object once, however many colliders it has in reach.
     if (std::find(hit.begin(), hit.begin() + hitCount, target) != hit.begin() + hitCount) continue;

@@ -8,6 +8,7 @@
 #include "game/car/CarController.h"
 #include "game/car/CarPart.h"
 #include "game/combat/Projectile.h"
+#include "game/combat/Targeting.h"
 #include "game/core/MainManager.h"
 #include "game/enemies/FXHandler.h"
 #include "game/enemies/HealthBar.h"
@@ -424,7 +425,7 @@ void Zombie::RadialDamage() {
       hitZombies_.push_back(other);
       const Vector3 u = UnitOrZero(go->transform()->Position() - centre);
       other->AdditionalHit(currentDamage, false, u * 10.0f);
-    } else if (IDestructible* d = go->GetComponentInParent<IDestructible>()) {
+    } else if (IDestructible* d = Targeting::DestructibleOf(*c)) {
       d->DealDamage(currentDamage);
     }
   }

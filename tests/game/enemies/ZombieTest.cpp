@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ZombieFixture.h"
 #include "game/car/WheelCollisionRepeater.h"
+#include "game/enemies/ExplosiveBarrel.h"
 #include "game/enemies/ZombieCollisionRepeater.h"
 #include "game/track/SpawnPoint.h"
 
@@ -300,6 +302,53 @@ TEST_F(ZombieTest, ABombersBlastHurtsWhatIsWithinThreeUnits) {
   EXPECT_EQ(tough->currentState, ZombieState::Dead);
   EXPECT_EQ(SpawnedOf(scene, fx), fxBefore + 2);
   EXPECT_EQ(destructible->hits, 2);
+}
+
+// Area shots, bombers and barrels agree on what they damage: the destructible the hit collider's
+// own object carries. A destructible whose only collider is on a child object is not reached
+// through that child, by any of the three.
+TEST_F(ZombieTest, EveryBlastDamagesTheDestructibleOnTheColliderItReaches) {
+  Step(5);
+  struct Blast {
+    const char* what;
+    float z;
+    std::function<void(float z)> set_off;
+  };
+  const Blast blasts[] = {
+      {"an area shot", 40,
+       [&](float z) {
+         GameObject* shell = scene.CreateObject("Shell");
+         shell->transform()->SetPosition({0, 1, z});
+         Projectile& p = Shot(shell, 4);
+         p.properties.AOE = true;
+         p.properties.radius = 3;
+         p.Explode(nullptr);
+       }},
+      {"a bomber", 60, [&](float z) { Spawn(z, true)->WeaponsDamage(Shot(100)); }},
+      {"a barrel", 80,
+       [&](float z) {
+         GameObject* barrel = Pool::Spawn(
+             library.GetTemplate("generated/templates/hazards/Barrel.json"), {-1.5f, 0, z},
+             Quaternion(1, 0, 0, 0));
+         Step(2);
+         barrel->GetComponent<ExplosiveBarrel>()->DealDamage(1000);
+       }},
+  };
+  for (const Blast& b : blasts) {
+    SCOPED_TRACE(b.what);
+    GameObject* own = scene.CreateObject("Crate");
+    own->transform()->SetPosition({1, 1, b.z});
+    own->AddComponent<BoxCollider>();
+    auto* carried = own->AddComponent<CountingDestructible>();
+    GameObject* holder = scene.CreateObject("Holder");
+    holder->transform()->SetPosition({-1, 1, b.z});
+    auto* above = holder->AddComponent<CountingDestructible>();
+    scene.CreateObject("Part", holder->transform())->AddComponent<BoxCollider>();
+    Step(2);  // the query sees colliders as of the last step
+    b.set_off(b.z);
+    EXPECT_EQ(carried->hits, 1);
+    EXPECT_EQ(above->hits, 0);
+  }
 }
 
 TEST_F(ZombieTest, TheBoneRepeaterReportsContactsToItsZombie) {
