@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/car/CarController.h"
+#include "game/combat/CarMotion.h"
 #include "game/core/MainManager.h"
 #include "game/enemies/ExplosiveBarrel.h"
 #include "game/enemies/Zombie.h"
@@ -87,8 +88,7 @@ Vector3 ObjectThrower::CalculatePredictedVector() const {
   if (SlotManager* slots = main->slotManager.Get()) {
     if (Transform* core = slots->spawnedCoreObject.Get()) target = core->Position();
   }
-  const Rigidbody* body = car->mainRB.Get();
-  const Vector3 velocity = body ? body->Velocity() : Vector3(0);
+  const Vector3 velocity = CarMotion::Velocity();
   const Rigidbody* carriedBody = objectToThrowRB.Get();
   return PredictAim(carried->transform()->Position(), carriedBody->Position(), target, velocity,
                     throwForceMult, Time::FixedDeltaTime());

@@ -21,12 +21,6 @@ Rigidbody* CarBody(const Collider& other) {
   return other.AttachedRigidbody();
 }
 
-Vector3 CarForward() {
-  if (CarController* car = MainManager::Find(&MainManager::carController))
-    return car->transform()->Forward();
-  return math::Forward;
-}
-
 void HitCar(Collider& part, float damage) {
   CameraShaker::Shake(kShakeIntensity, kShakeDuration);
   if (CarPart* p = part.gameObject()->GetComponentInParent<CarPart>()) p->GetHit(damage);

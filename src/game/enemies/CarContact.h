@@ -16,8 +16,6 @@ namespace car_contact {
 void HitCar(Collider& part, float damage);
 /// The car's main rigid body: the registry's car, else the body the collider belongs to.
 Rigidbody* CarBody(const Collider& other);
-/// The car's forward, world forward without a car.
-Vector3 CarForward();
 
 }  // namespace car_contact
 }  // namespace scrap

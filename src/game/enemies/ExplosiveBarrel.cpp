@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "game/car/CarController.h"
+#include "game/combat/CarMotion.h"
 #include "game/combat/ForceField.h"
 #include "game/combat/Targeting.h"
-#include "game/core/MainManager.h"
 #include "game/enemies/CarContact.h"
 #include "game/enemies/Destructibles.h"
 #include "game/enemies/Zombie.h"
@@ -206,11 +205,7 @@ void ExplosiveBarrel::ShieldReflect(ForceField* shield) {
   }
   if (projectileLayer >= 0) gameObject()->SetLayer(projectileLayer);
   if (body) {
-    Vector3 carVelocity(0);
-    if (CarController* car = MainManager::Find(&MainManager::carController)) {
-      if (Rigidbody* carBody = car->mainRB.Get()) carVelocity = carBody->Velocity();
-    }
-    body->SetVelocity(base + carVelocity + math::Up * kReflectUp);
+    body->SetVelocity(base + CarMotion::Velocity() + math::Up * kReflectUp);
   }
 }
 

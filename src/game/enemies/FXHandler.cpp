@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/car/CarController.h"
-#include "game/core/MainManager.h"
+#include "game/combat/CarMotion.h"
 #include "platform/Pool.h"
 
 namespace scrap {
@@ -53,11 +52,7 @@ ParticleSystem* FXHandler::ZombieDeathFX(Renderer& skinnedMesh, float spreadMult
   ParticleSystem* ps = go ? go->GetComponent<ParticleSystem>() : nullptr;
   if (!ps) return nullptr;
   ps->SetBurstCount(0, burstCount);
-  Vector3 carVelocity(0);
-  if (CarController* car = MainManager::Find(&MainManager::carController); car && car->mainRB) {
-    carVelocity = car->mainRB->Velocity();
-  }
-  ps->main.emitterVelocity = carVelocity * carVelocityMult;
+  ps->main.emitterVelocity = CarMotion::Velocity() * carVelocityMult;
   ps->material = skinnedMesh.SharedMaterial();
   ps->main.startSpeedMultiplier = spreadMult;
   ps->shape.shape = ParticleShape::Mesh;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/combat/CarMotion.h"
 #include "game/combat/ForceField.h"
 #include "game/core/EventManager.h"
 #include "game/core/MainManager.h"
@@ -81,7 +82,7 @@ void Wall::OnTriggerEnter(Collider& other) {
   if (layer == Layers::NameToLayer("ForceField")) {
     if (ForceField* shield = other.gameObject()->GetComponentInParent<ForceField>())
       shield->PlayImpactEffect(other.ClosestPoint(transform()->Position()));
-    Explode(car_contact::CarForward() * kShieldPush);
+    Explode(CarMotion::Forward() * kShieldPush);
   }
 }
 
