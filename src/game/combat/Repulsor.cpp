@@ -44,12 +44,14 @@ void Repulsor::Load(ContentReader& r) {
 }
 
 void Repulsor::Awake() {
-  rb = gameObject()->GetComponentInParent<Rigidbody>();
   maxRepulsorForce = repulsorForce;
   defaultHoverHeight = hoverHeight;
 }
 
 void Repulsor::OnEnable() {
+  // The car's body, looked up each time the pad comes on (a pooled or rebuilt module may sit
+  // under another car); a pad without one stays idle until it is enabled again.
+  rb = gameObject()->GetComponentInParent<Rigidbody>();
   Scene* scene = gameObject()->GetScene();
   HoverPads& state = scene->State<HoverPads>();
   state.pads.emplace_back(this);
@@ -67,7 +69,6 @@ void Repulsor::OnDisable() {
 }
 
 void Repulsor::FixedUpdate() {
-  if (!rb) rb = gameObject()->GetComponentInParent<Rigidbody>();  // built before its car
   Rigidbody* body = rb.Get();
   if (!body) return;
   const float dt = Time::FixedDeltaTime();
