@@ -5,6 +5,7 @@
 
 #include "game/car/CarController.h"
 #include "game/combat/CarMotion.h"
+#include "game/combat/Projectile.h"
 #include "game/core/MainManager.h"
 #include "game/enemies/ExplosiveBarrel.h"
 #include "game/enemies/Zombie.h"
@@ -76,6 +77,9 @@ void ObjectThrower::Throw() {
     rb->AddTorque(torqueVector, ForceMode::VelocityChange);
   }
   copy->transform()->SetParent(nullptr, true);
+  // A throw that misses flies on straight with nothing to stop it: it goes back to the pool
+  // after a bullet's lifetime (a blast or the road takes it back sooner).
+  Pool::Despawn(copy, Projectile::kLifetime);
   carried->SetActive(false);
 }
 

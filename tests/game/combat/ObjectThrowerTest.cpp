@@ -7,6 +7,7 @@
 
 #include "../car/CarFixture.h"
 #include "game/combat/ObjectThrower.h"
+#include "game/combat/Projectile.h"
 #include "game/enemies/ExplosiveBarrel.h"
 #include "game/enemies/Zombie.h"
 #include "game/garage/SlotManager.h"
@@ -121,6 +122,15 @@ TEST(ObjectThrowerTest, HoldsTheBarrelBetweenItsHandsAndThrowsOneCopyAtTheCar) {
   for (GameObject* go : f.scene.Roots())
     if (go->GetComponent<ExplosiveBarrel>() && go != barrel && Pool::IsSpawned(go)) ++copies;
   EXPECT_LE(copies, 1) << "one throw per barrel held";
+
+  // A drum that misses flies on with nothing to stop it: it goes back to the pool after a
+  // bullet's lifetime, counted from the throw.
+  loose->transform()->SetPosition({60, 40, 300});
+  loose->rb->SetVelocity({0, 0, 18});
+  f.Step(static_cast<int>((Projectile::kLifetime - 0.2f) / test::CarFixture::kStep) - 1);
+  EXPECT_TRUE(Pool::IsSpawned(loose->gameObject())) << "still out before its time";
+  f.Step(static_cast<int>(0.4f / test::CarFixture::kStep));
+  EXPECT_FALSE(Pool::IsSpawned(loose->gameObject()));
 
   root->SetActive(false);
   root->SetActive(true);
