@@ -14,6 +14,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/StageController.h"
 #include "game/enemies/Destructibles.h"
+#include "game/enemies/Zombie.h"
 #include "game/garage/InventoryItem.h"
 #include "game/garage/InventoryManager.h"
 #include "game/tutorial/TutorialManager.h"
@@ -282,6 +283,8 @@ class AutoplayDriver : public Component {
     const Scene* scene = Scene::Current();
     const Destructibles* hazards = scene ? scene->FindState<Destructibles>() : nullptr;
     line["wallMoney"] = hazards ? hazards->wallMoney : 0;
+    // And what the zombies paid at their deaths.
+    line["zombieMoney"] = scene ? Zombie::MoneyPaid(*scene) : 0;
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
   }

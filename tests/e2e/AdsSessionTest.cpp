@@ -108,7 +108,7 @@ TEST_F(AdsSessionTest, ThreeAutoplayedStagesReportThreeStartsAndThreeWins) {
   const std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
   int walls = 0;
   for (const auto& e : ends) walls = std::max(walls, e.value("wallMoney", 0));
-  EXPECT_EQ(StoredMoney(), 25 + 35 + 60 + scrap::test::ZombieMoney(data) + walls);
+  EXPECT_EQ(StoredMoney(), 25 + 35 + 60 + scrap::test::ZombieMoney(ends) + walls);
 }
 
 // Level 1, stage 3 ends with the money roulette; "CurrentLevelContinuous" 8 asks for an

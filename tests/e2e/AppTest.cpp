@@ -243,7 +243,7 @@ TEST(AutoplayTest, ACarWithAnEngineWinsTheFirstLevel) {
     for (const auto& item : e["upgraded"]) spent += UpgradeCost(item.get<std::string>());
   }
   EXPECT_GT(rewards, 0);
-  const int zombies = scrap::test::ZombieMoney(data);
+  const int zombies = scrap::test::ZombieMoney(ends);
   EXPECT_GT(zombies, 0);
   const int walls = ends.back().value("wallMoney", 0);
   EXPECT_GT(walls, 0) << "level 1's first wall pays";

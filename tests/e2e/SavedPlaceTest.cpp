@@ -154,7 +154,7 @@ TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndE
   EXPECT_GT(stage, 1) << "the first stage is won";
   // The walls broken on the road so far pay on top of the finish windows and the zombies.
   EXPECT_EQ(ends.back()["money"],
-            before + rewards + scrap::test::ZombieMoney(data) + ends.back().value("wallMoney", 0));
+            before + rewards + scrap::test::ZombieMoney(ends) + ends.back().value("wallMoney", 0));
   EXPECT_EQ(ReadSetting(db, "Level"), stage > 3 ? "7" : "6");
 }
 

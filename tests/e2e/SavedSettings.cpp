@@ -1,6 +1,6 @@
 #include "SavedSettings.h"
 
-#include <fstream>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -69,15 +69,9 @@ std::vector<nlohmann::json> JsonLines(const std::string& out) {
   return lines;
 }
 
-int ZombieMoney(const std::string& data) {
-  std::ifstream log(data + "/scrapline.log");
+int ZombieMoney(const std::vector<nlohmann::json>& ends) {
   int paid = 0;
-  const std::string marker = " died, reward ";
-  for (std::string line; std::getline(log, line);) {
-    const size_t at = line.find(marker);
-    if (line.find("zombie ") != std::string::npos && at != std::string::npos)
-      paid += std::stoi(line.substr(at + marker.size()));
-  }
+  for (const nlohmann::json& e : ends) paid = std::max(paid, e.value("zombieMoney", 0));
   return paid;
 }
 

@@ -21,7 +21,8 @@ void WriteSetting(const std::string& db, const std::string& key, const std::stri
 void StoreInt(const std::string& db, const std::string& key, int value);
 /// Every output line that starts with '{', parsed.
 std::vector<nlohmann::json> JsonLines(const std::string& out);
-/// What the zombies killed in the runs on a data folder paid, from the log's line per death.
-int ZombieMoney(const std::string& data);
+/// What the zombies killed so far paid, from an autoplay run's stage-end lines (a running
+/// total: the largest one).
+int ZombieMoney(const std::vector<nlohmann::json>& ends);
 
 }  // namespace scrap::test

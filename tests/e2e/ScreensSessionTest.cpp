@@ -84,7 +84,6 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
                                  << start << "wait 1\ndump\nquit\n";
   auto r =
       RunScrapline("--headless --seed 1 --script '" + data + "/s.txt' --data-dir '" + data + "'");
-  const int zombies = scrap::test::ZombieMoney(data);
   fs::remove_all(data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<nlohmann::json> dumps = scrap::test::JsonLines(r.out);
@@ -97,6 +96,7 @@ TEST(ScreensSessionTest, AFreshGamePlaysStageOneThroughTheFinishWindowIntoStageT
   EXPECT_TRUE(window["finishWindow"]["canContinue"]);
   EXPECT_EQ(window["stage"], 2) << "the level manager has moved on to the next stage";
   const nlohmann::json& garage = dumps[1];
+  const int zombies = garage["zombieMoney"].get<int>();
   EXPECT_EQ(garage["screen"], "garage");
   EXPECT_TRUE(garage["finishWindow"].is_null());
   // The window's money, what the zombies on the way paid and the 5 the plank wall paid.

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,7 +72,8 @@ TEST(ZombieSessionTest, ZombiesRunAtAStoppedCarAttackItAndAreGoneAfterARestart) 
 }
 
 // Autoplay wins the first stage with the first engine; the money at the stage's end is the
-// finish window's reward plus what the zombies killed on the way paid (one log line each).
+// finish window's reward plus what the zombies killed on the way paid (their running total on
+// the stage-end line).
 TEST(ZombieSessionTest, TheStageEndsMoneyIsTheRewardPlusWhatTheZombiesPaid) {
   const std::string data = scrap::test::MakeTempDir("zombies-money");
   scrap::test::SeedEngineOnTheCar(data);
@@ -87,15 +87,9 @@ TEST(ZombieSessionTest, TheStageEndsMoneyIsTheRewardPlusWhatTheZombiesPaid) {
   std::vector<nlohmann::json> ends = scrap::test::JsonLines(r.out);
   ASSERT_EQ(ends.size(), 1u) << r.out;
   EXPECT_EQ(ends[0]["result"], "win");
-  int paid = 0, kills = 0;
-  const std::string all = text.str();
-  const std::regex died("zombie Zombie_\\w+ died, reward (\\d+)");
-  for (auto it = std::sregex_iterator(all.begin(), all.end(), died); it != std::sregex_iterator();
-       ++it) {
-    paid += std::stoi((*it)[1]);
-    ++kills;
-  }
-  EXPECT_GT(kills, 0) << all;
+  const int paid = scrap::test::ZombieMoney(ends);
+  EXPECT_GT(paid, 0) << "zombies died on the way";
+  EXPECT_EQ(text.str().find(" died, reward "), std::string::npos) << "no log line per death";
   // What the stage paid besides its reward: the zombies, and the walls the car broke.
   EXPECT_EQ(ends[0]["money"].get<int>() - ends[0]["reward"].get<int>(),
             paid + ends[0].value("wallMoney", 0));

@@ -14,12 +14,17 @@ SCRAP_REGISTER_COMPONENT(EnemyDump);
 void EnemyDump::Awake() {
   zombiesHook_ = ScriptHooks::AddDump("zombies", [] { return Zombies(); });
   poolHook_ = ScriptHooks::AddDump("pool", [] { return PoolCounts(); });
+  moneyHook_ = ScriptHooks::AddDump("zombieMoney", [] {
+    const Scene* scene = Scene::Current();
+    return scene ? Zombie::MoneyPaid(*scene) : 0;
+  });
 }
 
 void EnemyDump::OnDestroy() {
   if (zombiesHook_) ScriptHooks::Remove(zombiesHook_);
   if (poolHook_) ScriptHooks::Remove(poolHook_);
-  zombiesHook_ = poolHook_ = 0;
+  if (moneyHook_) ScriptHooks::Remove(moneyHook_);
+  zombiesHook_ = poolHook_ = moneyHook_ = 0;
 }
 
 nlohmann::json EnemyDump::Zombies() {

@@ -20,6 +20,7 @@ class EnemyDump : public Component {
  private:
   int zombiesHook_ = 0;
   int poolHook_ = 0;
+  int moneyHook_ = 0;
 };
 
 }  // namespace scrap

@@ -41,6 +41,7 @@ Vector3 UnitOrZero(const Vector3& v) {
 // The zombies enabled in a scene: the dump and the busy-stage measurements walk it.
 struct ZombieRoster : SceneState {
   std::vector<Zombie*> active;
+  int moneyPaid = 0;  // every reward paid at a death, all told
 };
 
 void Enlist(Zombie* z) {
@@ -63,6 +64,11 @@ const std::vector<Zombie*>& Zombie::Active() {
   Scene* scene = Scene::Current();
   auto* roster = scene ? scene->FindState<ZombieRoster>() : nullptr;
   return roster ? roster->active : none;
+}
+
+int Zombie::MoneyPaid(const Scene& scene) {
+  const auto* roster = scene.FindState<ZombieRoster>();
+  return roster ? roster->moneyPaid : 0;
 }
 
 const char* ZombieStateName(ZombieState state) {
@@ -446,8 +452,8 @@ void Zombie::Disperse(float spreadMult, float carVelocityMult) {
   if (MoneyManager* money = MainManager::Find(&MainManager::moneyManager)) {
     money->ChangeCurrentAmount(moneyReward, 0, false);
   }
-  // One line per death: what the player earned from zombies can be told from the log.
-  Log::Info("zombie " + gameObject()->Name() + " died, reward " + std::to_string(moneyReward));
+  // Counted, not logged: a horde's deaths in one frame would be as many lines written.
+  gameObject()->GetScene()->State<ZombieRoster>().moneyPaid += moneyReward;
   ++disperseCount;
   currentState = ZombieState::Dead;
   SetAttack(false);

@@ -126,6 +126,8 @@ class Zombie : public Component,
 
   /// The zombies of the current scene that are out on the road (enabled), oldest first.
   static const std::vector<Zombie*>& Active();
+  /// The rewards the zombies of a scene have paid at their deaths, all told.
+  static int MoneyPaid(const Scene& scene);
 
  private:
   void RaiseFromDead();
