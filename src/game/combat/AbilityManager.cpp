@@ -145,6 +145,8 @@ void AbilityManager::LinkWeapon(WeaponSystem& weapon) {
   b->weapon = &weapon;
   b->utility = nullptr;
   b->gameObject()->SetActive(true);
+  // Hidden in the middle of a cooldown (or dark): its sequences died with the object.
+  if (b->Cooling() || b->Dark()) b->Lighten();
   b->lastAmmoCount = weapon.ammoCapacity;
   b->ShowLoad(weapon.ammoCapacity);
 }
@@ -177,6 +179,7 @@ void AbilityManager::LinkUtility(UtilitySystem& utility) {
   b->utility = &utility;
   b->weapon = nullptr;
   b->gameObject()->SetActive(true);
+  if (b->Cooling() || b->Dark()) b->Lighten();
 }
 
 void AbilityManager::UnlinkUtility(UtilitySystem& utility) {

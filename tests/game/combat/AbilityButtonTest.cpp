@@ -115,6 +115,32 @@ TEST_F(AbilityButtonTest, ABlastersLastShotStartsTheCooldownWhichBlocksPressesAn
   EXPECT_NEAR(b->uiEffect->effectFactor, 0.0f, 1e-4f);
 }
 
+// A button hidden while it cools down (its module taken off) loses its timed sequences with
+// its object; the next weapon linked to it finds it ready, not stuck shrunk and blocked.
+TEST_F(AbilityButtonTest, AButtonHiddenMidCooldownIsReadyForTheNextWeaponLinked) {
+  WeaponSystem* first = Linked(WeaponType::Blaster, 1, 5);
+  AbilityButton* b = Button(AbilityType::Blaster);
+  Press(AbilityType::Blaster);
+  Release(AbilityType::Blaster);
+  StepFor(0.5f);
+  ASSERT_TRUE(b->Cooling());
+  scene.Destroy(first->gameObject());
+  Step();
+  ASSERT_FALSE(b->gameObject()->ActiveSelf());
+  WeaponSystem* next = Linked(WeaponType::Blaster, 4, 5);
+  EXPECT_TRUE(b->gameObject()->ActiveSelf());
+  EXPECT_FALSE(b->Cooling());
+  EXPECT_TRUE(b->Ready());
+  EXPECT_NEAR(b->transform()->LocalScale().x, b->baseScale.x, 1e-4f);
+  EXPECT_NEAR(b->uiEffect->effectFactor, 0.0f, 1e-4f);
+  EXPECT_NEAR(b->fillImg->fillAmount, 0.0f, 1e-4f);
+  EXPECT_EQ(next->ammoLeft, 4);
+  EXPECT_EQ(Shown(AbilityType::Blaster), "4");
+  Press(AbilityType::Blaster);
+  Release(AbilityType::Blaster);
+  EXPECT_EQ(next->ammoLeft, 3) << "the press reaches it";
+}
+
 TEST_F(AbilityButtonTest, AMissileButtonsCooldownEndReArmsEverySlot) {
   WeaponSystem* launcher = MakeWeapon(WeaponType::Missile);
   AddSlots(launcher);
