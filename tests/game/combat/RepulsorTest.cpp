@@ -114,6 +114,30 @@ TEST_F(RepulsorTest, IndicatorAndRingsFollowTheGroundBelow) {
   EXPECT_TRUE(SameColor(indicator->GetMaterial(1)->GetMainColor(), pad->inactiveColor));
 }
 
+// The pad lifts the body it sits under when it comes on: moved (switched off) from one car to
+// another, it lifts the new one and leaves the old one alone; under no body it lifts nothing.
+TEST_F(RepulsorTest, APadLiftsTheBodyItSitsUnderWhenItComesOn) {
+  GameObject* other = scene.CreateObject("OtherCar");
+  other->transform()->SetPosition({5, 2, 0});
+  auto* otherBody = other->AddComponent<Rigidbody>();
+  otherBody->SetUseGravity(false);
+  PlaceAt(2);
+  pad->gameObject()->SetActive(false);
+  pad->transform()->SetParent(other->transform(), false);
+  pad->gameObject()->SetActive(true);
+  scene.Tick(kStep);
+  EXPECT_GT(otherBody->Velocity().y, 0.0f) << "the new car is lifted";
+  EXPECT_FLOAT_EQ(body->Velocity().y, 0.0f) << "the old one is not";
+
+  pad->gameObject()->SetActive(false);
+  pad->transform()->SetParent(nullptr, true);
+  pad->gameObject()->SetActive(true);
+  otherBody->SetVelocity({0, 0, 0});
+  scene.Tick(kStep);
+  EXPECT_FLOAT_EQ(otherBody->Velocity().y, 0.0f);
+  EXPECT_EQ(pad->rb.Get(), nullptr) << "no body above it";
+}
+
 TEST(RepulsorAngleTest, AnglesWrapIntoTheHalfTurnAboveAndKeepTheirSign) {
   const struct {
     float in, out;
