@@ -163,6 +163,16 @@ TEST_F(PauseManagerTest, PauseKeepsASlowMotionScaleAndIsRefusedOutsideADrive) {
   EXPECT_FALSE(g.Pause().Pause()) << "a second pause changes nothing";
   g.Pause().Resume();
   EXPECT_EQ(g.TimeScale(), 0.1f);
+  // The slow-motion key does nothing behind the pause panel; it works again after the resume.
+  g.Pause().Pause();
+  g.scene.GetInput().QueueKeyPress(Key::Y);
+  g.Ticks(3);
+  EXPECT_EQ(g.TimeScale(), 0.0f) << "the game stays stopped";
+  g.Pause().Resume();
+  EXPECT_EQ(g.TimeScale(), 0.1f);
+  g.scene.GetInput().QueueKeyPress(Key::Y);
+  g.Ticks(3);
+  EXPECT_EQ(g.TimeScale(), 1.0f);
   // A restart from the pause panel leaves the drive running again, in the garage.
   g.Pause().Pause();
   g.Action("PauseManager.Restart");
