@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "LaneFire.h"
 #include "game/combat/Projectile.h"
 #include "game/enemies/ZombieData.h"
 #include "platform/Engine.h"
@@ -37,29 +38,14 @@ void BM_ThirtyBulletsAndFourHomingMissiles(benchmark::State& state) {
   }
   std::vector<GameObject*> bullets, missiles;
   float z = 0;
-  auto fire = [&](GameObject*& slot, bool isMissile) {
-    if (slot && Pool::IsSpawned(slot)) return;
-    const float x = isMissile ? 0.7f : 0.0f;
-    slot = Pool::Spawn(isMissile ? missile : bullet, Vector3(x, 1.5f, z), Quaternion(1, 0, 0, 0));
-    Projectile* p = slot->GetComponent<Projectile>();
-    p->properties.damage = 1;
-    p->properties.gravityMult = isMissile ? 0.0f : 0.1f;
-    if (isMissile) {
-      p->properties.AOE = true;
-      p->properties.radius = 3;
-      p->LaunchMissile(1);
-    } else {
-      p->rb->SetVelocity(Vector3(0, 0.5f, 40));
-    }
-  };
   bullets.resize(30, nullptr);
   missiles.resize(4, nullptr);
   auto frame = [&] {
     z += 10.0f / 60.0f;  // the car's pace
     for (size_t i = 0; i < targets.size(); ++i)
       targets[i]->transform()->SetPosition(Vector3(0, 0.8f, z + 14 + 3 * static_cast<float>(i)));
-    for (GameObject*& b : bullets) fire(b, false);
-    for (GameObject*& m : missiles) fire(m, true);
+    for (GameObject*& b : bullets) bench::RefireLane(b, bullet, missile, false, 0, z);
+    for (GameObject*& m : missiles) bench::RefireLane(m, bullet, missile, true, 0, z);
     scene.Tick(1.0f / 60.0f);
   };
   for (int i = 0; i < 120; ++i) frame();  // warm up: the pool's instances, the first hits

@@ -15,6 +15,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchCar.h"
+#include "LaneFire.h"
 #include "Goal.h"
 #include "game/car/CarController.h"
 #include "game/combat/Projectile.h"
@@ -166,24 +167,8 @@ struct BusyStage {
 
   // Bullets and missiles fired down the lane, each replaced once it has landed.
   void Fire() {
-    auto fire = [&](GameObject*& slot, bool isMissile) {
-      if (slot && Pool::IsSpawned(slot)) return;
-      slot =
-          Pool::Spawn(isMissile ? *missile : *bullet,
-                      Vector3(kLaneX + (isMissile ? 0.7f : 0.0f), 1.5f, 0), Quaternion(1, 0, 0, 0));
-      Projectile* p = slot->GetComponent<Projectile>();
-      p->properties.damage = 1;
-      p->properties.gravityMult = isMissile ? 0.0f : 0.1f;
-      if (isMissile) {
-        p->properties.AOE = true;
-        p->properties.radius = 3;
-        p->LaunchMissile(1);
-      } else {
-        p->rb->SetVelocity(Vector3(0, 0.5f, 40));
-      }
-    };
-    for (GameObject*& b : bullets) fire(b, false);
-    for (GameObject*& m : missiles) fire(m, true);
+    for (GameObject*& b : bullets) bench::RefireLane(b, *bullet, *missile, false, kLaneX, 0);
+    for (GameObject*& m : missiles) bench::RefireLane(m, *bullet, *missile, true, kLaneX, 0);
   }
 
   /// One frame of play: the hazards' cycle, the lane's refills, the scene's tick.
