@@ -15,8 +15,8 @@
 
 #include "AllocationCounter.h"
 #include "BenchCar.h"
-#include "LaneFire.h"
 #include "Goal.h"
+#include "LaneFire.h"
 #include "game/car/CarController.h"
 #include "game/combat/Projectile.h"
 #include "game/core/MainManager.h"

@@ -78,8 +78,7 @@ TEST(WeaponEffectsContentTest, EveryWeaponFindsItsExplosionAmongTheMainScenesEff
       const std::string path =
           "generated/templates/car/" + std::string(family) + "_" + std::to_string(level) + ".json";
       SCOPED_TRACE(path);
-      WeaponSystem* w =
-          library.GetTemplate(path).Instantiate(world)->GetComponent<WeaponSystem>();
+      WeaponSystem* w = library.GetTemplate(path).Instantiate(world)->GetComponent<WeaponSystem>();
       world.Tick(1.0f / 60.0f);
       ASSERT_NE(w->explosionFX.Get(), nullptr);
       EXPECT_EQ(w->explosionFX->gameObject()->Name(),

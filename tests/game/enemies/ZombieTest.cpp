@@ -327,9 +327,9 @@ TEST_F(ZombieTest, EveryBlastDamagesTheDestructibleOnTheColliderItReaches) {
       {"a bomber", 60, [&](float z) { Spawn(z, true)->WeaponsDamage(Shot(100)); }},
       {"a barrel", 80,
        [&](float z) {
-         GameObject* barrel = Pool::Spawn(
-             library.GetTemplate("generated/templates/hazards/Barrel.json"), {-1.5f, 0, z},
-             Quaternion(1, 0, 0, 0));
+         GameObject* barrel =
+             Pool::Spawn(library.GetTemplate("generated/templates/hazards/Barrel.json"),
+                         {-1.5f, 0, z}, Quaternion(1, 0, 0, 0));
          Step(2);
          barrel->GetComponent<ExplosiveBarrel>()->DealDamage(1000);
        }},

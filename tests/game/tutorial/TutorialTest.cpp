@@ -247,8 +247,9 @@ TEST_F(TutorialTest, TheTapLessonStartsOnlyOverItsOwnButton) {
       {"an empty row", {}, false},
       {"other buttons only", {AbilityType::Gun, AbilityType::Blaster}, false},
       {"the lesson's button alone", {AbilityType::Turret}, true},
-      {"the lesson's button among others", {AbilityType::ForceField, AbilityType::Turret,
-                                            AbilityType::Gun}, true},
+      {"the lesson's button among others",
+       {AbilityType::ForceField, AbilityType::Turret, AbilityType::Gun},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
