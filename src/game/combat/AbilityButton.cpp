@@ -20,8 +20,7 @@ constexpr int kTapLessonStage = 2;
 }  // namespace
 
 void AbilityButton::Load(ContentReader& r) {
-  r.ReadEnum("abilityType", abilityType,
-             {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
+  r.ReadEnum("abilityType", abilityType, kAbilityTypeNames);
   r.Require("buttonImg", buttonImg);
   r.Read("fillImg", fillImg);
   r.Read("ammoTextPad", ammoTextPad);

@@ -1,6 +1,5 @@
 #include "game/combat/AbilityManager.h"
 
-#include <array>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,12 +18,10 @@ namespace scrap {
 SCRAP_REGISTER_COMPONENT(AbilityManager);
 
 namespace {
-constexpr std::array<std::string_view, 6> kTypeNames = {"Turret",  "Gun",        "Blaster",
-                                                        "Missile", "ForceField", "TurboBoost"};
 
 bool ParseType(const std::string& name, AbilityType& out) {
-  for (size_t i = 0; i < kTypeNames.size(); ++i) {
-    if (name == kTypeNames[i]) {
+  for (size_t i = 0; i < kAbilityTypeNames.size(); ++i) {
+    if (name == kAbilityTypeNames.begin()[i]) {
       out = static_cast<AbilityType>(i);
       return true;
     }
@@ -34,7 +31,7 @@ bool ParseType(const std::string& name, AbilityType& out) {
 
 std::string TypeList() {
   std::string out;
-  for (std::string_view n : kTypeNames) out += (out.empty() ? "" : ", ") + std::string(n);
+  for (std::string_view n : kAbilityTypeNames) out += (out.empty() ? "" : ", ") + std::string(n);
   return out;
 }
 
@@ -96,7 +93,7 @@ void AbilityManager::Awake() {
     for (const Ref<AbilityButton>& ref : self->buttons) {
       const AbilityButton* b = ref.Get();
       if (!b) continue;
-      nlohmann::json e = {{"type", kTypeNames[static_cast<size_t>(b->abilityType)]},
+      nlohmann::json e = {{"type", kAbilityTypeNames.begin()[static_cast<size_t>(b->abilityType)]},
                           {"linked", b->Linked()},
                           {"cooling", b->Cooling()},
                           {"dark", b->Dark()}};

@@ -12,8 +12,7 @@ SCRAP_REGISTER_COMPONENT(UtilitySystem);
 
 void UtilitySystem::Load(ContentReader& r) {
   r.ReadEnum("utilityType", utilityType, {"Shield", "Booster"});
-  r.ReadEnum("abilityType", abilityType,
-             {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
+  r.ReadEnum("abilityType", abilityType, kAbilityTypeNames);
   r.Read("duration", duration);
   r.Read("cooldown", cooldown);
   r.Read("boosterForce", boosterForce);

@@ -55,8 +55,7 @@ void LoadProperties(ContentReader& r, ProjectileProperties& p) {
 
 void WeaponSystem::Load(ContentReader& r) {
   r.ReadEnum("weaponType", weaponType, {"Turret", "Gun", "Blaster", "Missile"});
-  r.ReadEnum("abilityType", abilityType,
-             {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
+  r.ReadEnum("abilityType", abilityType, kAbilityTypeNames);
   r.Require("projectile", projectile);
   r.Read("fireVelocity", fireVelocity);
   r.Read("spreadFactor", spreadFactor);

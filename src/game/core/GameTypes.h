@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 namespace scrap {
 
@@ -27,6 +29,10 @@ enum class AbilityType : int32_t {
   ForceField = 4,
   TurboBoost = 5
 };
+
+/// The content names of the ability types, in their numbers' order.
+inline const std::initializer_list<std::string_view> kAbilityTypeNames = {
+    "Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"};
 
 enum class WeaponType : int32_t { Turret = 0, Gun = 1, Blaster = 2, Missile = 3 };
 enum class UtilityType : int32_t { Shield = 0, Booster = 1 };

@@ -117,8 +117,7 @@ void TutorialManager::Load(ContentReader& r) {
   r.Read("upgradeEquipText", upgradeEquipText);
   r.Read("chooseRewardPointers", chooseRewardPointers);
   r.Read("lessons", lessons);
-  r.ReadEnum("tapAbility", tapAbility,
-             {"Turret", "Gun", "Blaster", "Missile", "ForceField", "TurboBoost"});
+  r.ReadEnum("tapAbility", tapAbility, kAbilityTypeNames);
 }
 
 void TutorialManager::Awake() {
