@@ -335,10 +335,12 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   for (Collider* c : scratchColliders) {
     if (c->state_) c->state_->ownerDirty = true;
   }
-  // Every joint is built again. Only those on its object or hanging from it would need it, but
-  // the rebuild also re-places the other joints' bodies and the sessions' outcomes rest on that
-  // (ZombieSessionTest changes without it); see benchmarks-and-budgets.md.
-  for (JointState* j : joints) j->dirty = true;
+  // Its own joints, those hanging from it, and any joint still waiting for a body.
+  for (JointState* j : joints) {
+    if (!j->constraint || j->joint->gameObject() == rb->gameObject() ||
+        j->joint->ConnectedBody() == rb)
+      j->dirty = true;
+  }
   dirty = true;
 }
 
@@ -1046,14 +1048,8 @@ void WorldImpl::Flush() {
 
 // ---- dormant bodies ---------------------------------------------------------------------------
 
-namespace {
-// Off: with dormant zombie bones the hover-pad session's car stalls behind a ragdoll it used
-// to pass (UtilitySessionTest); the cause is not found yet, see benchmarks-and-budgets.md.
-constexpr bool kDormantBodies = false;
-}  // namespace
-
 bool WorldImpl::MayDoze(const BodyState* b) {
-  return kDormantBodies && b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos &&
+  return b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos &&
          !b->hasMoveRot && !b->flagsDirty && !b->compoundDirty;
 }
 
