@@ -13,7 +13,7 @@ constexpr uint32_t kHeapMagic = 0x5C7A11EDu;
 constexpr uint32_t kSystemBlock = 0xFFFFFFFFu;
 constexpr std::size_t kHeaderSize = 16;  // keeps the payload 16-byte aligned
 constexpr std::size_t kSmallestBlock = 32;
-constexpr int kBlockClasses = 12;  // 32 B .. 64 KiB, header included
+constexpr int kBlockClasses = 18;  // 32 B .. 4 MiB, header included
 
 struct BlockHeader {
   uint32_t magic;

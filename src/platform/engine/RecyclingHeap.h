@@ -5,7 +5,7 @@
 
 namespace scrap {
 
-/// Blocks up to 64 KiB (header included) in power-of-two classes are kept on free lists when
+/// Blocks up to 4 MiB (header included) in power-of-two classes are kept on free lists when
 /// freed and handed out again; larger or over-aligned blocks go to the system. Each block
 /// carries a header, so freeing needs no size. Thread-safe; shared by the libraries routed here
 /// (Bullet, Detour), which keep their high-water mark.

@@ -335,12 +335,12 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   for (Collider* c : scratchColliders) {
     if (c->state_) c->state_->ownerDirty = true;
   }
-  // Its own joints, those hanging from it, and any joint still waiting for a body.
-  for (JointState* j : joints) {
-    if (!j->constraint || j->joint->gameObject() == rb->gameObject() ||
-        j->joint->ConnectedBody() == rb)
-      j->dirty = true;
-  }
+  // Every joint is built again. Only those on its object or hanging from it would need it, but
+  // the rebuild also restarts the other joints (their solver impulses, their place in Bullet's
+  // constraint list), and sessions' outcomes rest on that: rebuilding only this body's joints
+  // loses level 6, stage 1 for the first-engine car (SavedPlaceTest); see
+  // benchmarks-and-budgets.md.
+  for (JointState* j : joints) j->dirty = true;
   dirty = true;
 }
 
