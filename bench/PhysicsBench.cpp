@@ -218,7 +218,10 @@ void BM_PhysicsStepSeamVsRaw(benchmark::State& state) {
       uint64_t a2 = scrap::bench::AllocationCount();
       seam += Seconds(t1 - t0);
       raw += Seconds(t2 - t1);
-      if (i >= steps / 2) {  // after the pile-up has formed its pairs
+      // After the pile-up has formed its pairs, and from the second drop on: the first drop of
+      // the process fills the recycling heap's free lists (they keep their high-water mark), as
+      // a session's first stage does; every later drop's steady steps allocate nothing.
+      if (i >= steps / 2 && runs > 0) {
         seamAllocs += a1 - a0;
         rawAllocs += a2 - a1;
         ++counted;

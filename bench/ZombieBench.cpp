@@ -45,7 +45,7 @@ constexpr int kBullets = 30;
 constexpr int kMissiles = 4;
 constexpr int kHazardCycle = 120;  // frames: walls and barrels come back and break every 2 s
 constexpr float kLaneX = 30;       // the firing lane, beyond the missiles' search from the road
-constexpr int kWarmFrames = 2 * kHazardCycle;
+constexpr int kWarmFrames = 4 * kHazardCycle;
 constexpr int kMeasuredFrames = 6 * kHazardCycle;
 
 struct BusyStage {

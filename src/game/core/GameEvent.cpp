@@ -2,20 +2,25 @@
 
 namespace scrap {
 
+std::vector<GameAction>& GameEvent::Editable() {
+  if (!list_) {
+    list_ = std::make_shared<std::vector<GameAction>>();
+  } else if (list_.use_count() > 1) {
+    list_ = std::make_shared<std::vector<GameAction>>(*list_);  // a raise holds the old one
+  }
+  return *list_;
+}
+
 void GameEvent::Subscribe(const GameAction& h) {
-  auto next = list_ ? std::make_shared<std::vector<GameAction>>(*list_)
-                    : std::make_shared<std::vector<GameAction>>();
-  next->push_back(h);
-  list_ = std::move(next);
+  Editable().push_back(h);
 }
 
 void GameEvent::Unsubscribe(const GameAction& h) {
   if (!list_) return;
   for (size_t i = list_->size(); i-- > 0;) {
     if ((*list_)[i] == h) {
-      auto next = std::make_shared<std::vector<GameAction>>(*list_);
-      next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-      list_ = std::move(next);
+      std::vector<GameAction>& list = Editable();
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
   }

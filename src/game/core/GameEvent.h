@@ -8,8 +8,10 @@
 
 namespace scrap {
 
-/// Subscribing and unsubscribing replace the list as a whole, so a raise in progress keeps
-/// calling exactly the handlers that were subscribed when it began.
+/// A raise holds the list it began with: subscribing or unsubscribing during a raise replaces
+/// the list as a whole, so the raise keeps calling exactly the handlers subscribed when it began.
+/// Outside a raise the list is edited in place (a pooled object subscribing on every spawn
+/// allocates nothing once the list has grown).
 class GameEvent {
  public:
   /// Appends h; the same handler may be subscribed more than once.
@@ -30,7 +32,10 @@ class GameEvent {
   }
 
  private:
-  std::shared_ptr<const std::vector<GameAction>> list_;
+  /// The list to edit: this one when no raise holds it, else a copy that replaces it.
+  std::vector<GameAction>& Editable();
+
+  std::shared_ptr<std::vector<GameAction>> list_;
 };
 
 }  // namespace scrap

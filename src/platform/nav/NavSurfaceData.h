@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/MathTypes.h"
+#include "platform/nav/NavScratchAlloc.h"
 
 namespace scrap {
 
@@ -43,7 +44,7 @@ struct NavSurfaceData {
   NavSurfaceData& operator=(const NavSurfaceData&) = delete;
   ~NavSurfaceData();
 
-  dtTileCacheAlloc alloc;
+  NavScratchAlloc alloc;
   NavRawCompressor compressor;
   NavMeshProcess process;
   dtNavMesh* navMesh = nullptr;

@@ -335,10 +335,13 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   for (Collider* c : scratchColliders) {
     if (c->state_) c->state_->ownerDirty = true;
   }
-  // Every joint is built again. Only those on its object or hanging from it would need it, but
-  // the rebuild also re-places the other joints' bodies and the sessions' outcomes rest on that
-  // (ZombieSessionTest changes without it); see benchmarks-and-budgets.md.
-  for (JointState* j : joints) j->dirty = true;
+  // Its own joints, those hanging from it, and any joint still waiting for a body. (Rebuilding
+  // every joint woke every jointed body, so no ragdoll ever slept while bullets flew.)
+  for (JointState* j : joints) {
+    if (!j->constraint || j->joint->gameObject() == rb->gameObject() ||
+        j->joint->ConnectedBody() == rb)
+      j->dirty = true;
+  }
   dirty = true;
 }
 
@@ -882,7 +885,10 @@ void WorldImpl::SortBodies() {
 
 void WorldImpl::DropJoint(JointState* j) {
   if (j->constraint) {
-    if (j->inWorld) world.removeConstraint(j->constraint.get());
+    if (j->inWorld) {
+      world.removeConstraint(j->constraint.get());
+      constraintsUnordered = true;
+    }
     j->constraint.reset();
   }
   j->inWorld = false;
@@ -999,6 +1005,7 @@ void WorldImpl::BuildJoint(JointState* j) {
   if (!a->dormant || (b && !b->dormant)) {
     world.addConstraint(j->constraint.get(), !fj->enableCollision_);
     j->inWorld = true;
+    constraintsUnordered = true;
   }
   if (!fj->enableCollision_ && b && a->record.inWorld) {
     // Contacts from before the joint would keep pushing the two apart.
@@ -1042,18 +1049,13 @@ void WorldImpl::Flush() {
     if (j->dirty) BuildJoint(j);
   }
   if (jointsUnplaced) PlaceJoints();
+  if (constraintsUnordered) OrderConstraints();
 }
 
 // ---- dormant bodies ---------------------------------------------------------------------------
 
-namespace {
-// Off: with dormant zombie bones the hover-pad session's car stalls behind a ragdoll it used
-// to pass (UtilitySessionTest); the cause is not found yet, see benchmarks-and-budgets.md.
-constexpr bool kDormantBodies = false;
-}  // namespace
-
 bool WorldImpl::MayDoze(const BodyState* b) {
-  return kDormantBodies && b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos &&
+  return b->rb->isKinematic_ && b->record.colliders.empty() && !b->hasMovePos &&
          !b->hasMoveRot && !b->flagsDirty && !b->compoundDirty;
 }
 
@@ -1099,6 +1101,7 @@ void WorldImpl::UpdateDormancy() {
     }
   }
   if (jointsUnplaced) PlaceJoints();
+  if (constraintsUnordered) OrderConstraints();
 }
 
 void WorldImpl::PlaceJoints() {
@@ -1113,7 +1116,25 @@ void WorldImpl::PlaceJoints() {
       world.removeConstraint(j->constraint.get());
     }
     j->inWorld = wanted;
+    constraintsUnordered = true;
   }
+}
+
+void OrderedDynamicsWorld::OrderConstraints(const std::vector<btTypedConstraint*>& order) {
+  m_constraints.resize(0);
+  for (btTypedConstraint* c : order) m_constraints.push_back(c);
+}
+
+void WorldImpl::OrderConstraints() {
+  // Bullet solves the joints of an island in the order of its list (after an unstable sort by
+  // island), and removing one moves the last into its place: the list's order would follow the
+  // history of builds, and the game's outcomes follow the solving order.
+  constraintsUnordered = false;
+  scratchConstraints.clear();
+  for (JointState* j : joints) {
+    if (j->inWorld) scratchConstraints.push_back(j->constraint.get());
+  }
+  world.OrderConstraints(scratchConstraints);
 }
 
 void WorldImpl::SyncDormant(BodyState* b) {

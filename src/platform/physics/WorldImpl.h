@@ -208,6 +208,14 @@ class FilteringDispatcher : public btCollisionDispatcher {
   bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+/// Bullet's dynamics world, with its constraint list laid out in an order the seam gives.
+class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// Lays out the constraint list as `order` (exactly the constraints now in the world).
+  void OrderConstraints(const std::vector<btTypedConstraint*>& order);
+};
+
 struct WorldImpl {
   explicit WorldImpl(Scene* scene);
   ~WorldImpl();
@@ -265,6 +273,8 @@ struct WorldImpl {
   void UpdateDormancy();
   /// A joint's constraint is in the Bullet world unless all its bodies are dormant.
   void PlaceJoints();
+  /// Bullet's constraint list in the joints' order, whatever order they were built in.
+  void OrderConstraints();
   /// A dormant body's step: its pose follows its object, its motion measured as for any placed
   /// kinematic body.
   void SyncDormant(BodyState* b);
@@ -293,7 +303,7 @@ struct WorldImpl {
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  OrderedDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<ColliderState*> colliders;
   std::vector<MeshTree> meshTrees;  // the latest mesh layouts' trees, the least used replaced
@@ -307,6 +317,8 @@ struct WorldImpl {
   std::vector<JointState*> parkedJoints;
   int dormantBodies = 0;
   bool jointsUnplaced = false;  // a body dozed or woke since the joints were placed
+  bool constraintsUnordered = false;  // a constraint entered or left Bullet's list
+  std::vector<btTypedConstraint*> scratchConstraints;
   bool dirty = true;
   bool bodiesUnsorted = false;
   uint64_t nextOrder = 0;

@@ -1,0 +1,21 @@
+// A recycling heap for a library's own allocations: small blocks come back through free lists.
+#pragma once
+
+#include <cstddef>
+
+namespace scrap {
+
+/// Blocks up to 4 MiB (header included) in power-of-two classes are kept on free lists when
+/// freed and handed out again; larger or over-aligned blocks go to the system. Each block
+/// carries a header, so freeing needs no size. Thread-safe; shared by the libraries routed here
+/// (Bullet, Detour), which keep their high-water mark.
+namespace recycling_heap {
+
+/// A block of at least size bytes aligned to alignment (at least 16); null when out of memory.
+void* Allocate(std::size_t size, std::size_t alignment);
+/// Frees a block made by Allocate; false (nothing done) for any other pointer that carries no
+/// header of this heap.
+bool Free(void* payload);
+
+}  // namespace recycling_heap
+}  // namespace scrap
