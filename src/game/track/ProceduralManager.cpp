@@ -29,6 +29,8 @@ void ProceduralManager::Load(ContentReader& r) {
   r.Read("randomRewardItems", randomRewardItems);
   r.Read("moneyRewardItem", moneyRewardItem);
   r.Read("colorPatterns", colorPatterns);
+  r.Read("healthMultByLevel", healthMultByLevel);
+  r.Read("damageMultByLevel", damageMultByLevel);
   if (maxSpawnPoints.size() != spawnPoints.size()) {
     r.Fail("spawnPoints and maxSpawnPoints need one entry per kind");
   }
@@ -83,6 +85,19 @@ std::vector<int> ProceduralManager::ChooseKinds(int total) const {
   return kinds;
 }
 
+// Later levels release tougher enemies, walls and barrels than their templates: the point's
+// own multipliers (1 unless its template sets them) times the level's factors.
+void ProceduralManager::ScaleStats(SpawnPoint& spawn, float level) const {
+  if (healthMultByLevel.Length() == 0 && damageMultByLevel.Length() == 0) return;
+  if (!spawn.overrideStats) {
+    spawn.healthMult = 1.0f;
+    spawn.damageMult = 1.0f;
+  }
+  spawn.overrideStats = true;
+  if (healthMultByLevel.Length() > 0) spawn.healthMult *= healthMultByLevel.Evaluate(level);
+  if (damageMultByLevel.Length() > 0) spawn.damageMult *= damageMultByLevel.Evaluate(level);
+}
+
 void ProceduralManager::PopulateStage(SplineComputer& spline, StageController& stage) {
   const float level = CurrentLevel();
   const int total = GetTotalObjectsCount();
@@ -101,6 +116,7 @@ void ProceduralManager::PopulateStage(SplineComputer& spline, StageController& s
     GameObject* point = source->Instantiate(scene, {p.x, h + 1.0f, p.z}, Quaternion(1, 0, 0, 0),
                                             stage.spawnerParent.Get());
     SpawnPoint* spawn = point ? point->GetComponent<SpawnPoint>() : nullptr;
+    if (spawn) ScaleStats(*spawn, level);
     if (!spawn || (kind != kZombiePack && kind != kBomberPack)) continue;
     const size_t kk = static_cast<size_t>(kind);
     const float zombies = kk < totalMaxZombies.size() ? totalMaxZombies[kk].Evaluate(level) : 1.0f;

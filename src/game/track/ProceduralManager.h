@@ -12,6 +12,7 @@
 
 namespace scrap {
 
+class SpawnPoint;
 class StageController;
 
 /// A sky and the fog colour that goes with it, for generated levels.
@@ -45,6 +46,11 @@ class ProceduralManager : public Component {
   std::vector<std::string> randomRewardItems;
   std::string moneyRewardItem;
   std::vector<ColorPattern> colorPatterns;
+  /// By level number: factors on the health and the contact damage of everything a placed
+  /// spawn point releases (its own multipliers times these). A curve without keys leaves the
+  /// point as its template made it.
+  AnimationCurve healthMultByLevel;
+  AnimationCurve damageMultByLevel;
 
   void Load(ContentReader& reader) override;
   void Awake() override;
@@ -61,6 +67,7 @@ class ProceduralManager : public Component {
 
  private:
   float CurrentLevel() const;
+  void ScaleStats(SpawnPoint& spawn, float level) const;
 };
 
 }  // namespace scrap

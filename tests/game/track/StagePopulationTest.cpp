@@ -119,6 +119,49 @@ TEST_F(StagePopulationTest, PackSizesAreClampedToOneAndAHundred) {
   }
 }
 
+TEST_F(StagePopulationTest, LevelFactorsScaleWhatEveryPlacedPointReleases) {
+  // Kind 1 carries multipliers of its own, kind 0 none (its unused fields must not count).
+  const Template& own = library.AddTemplate(
+      "templates/brutes.json",
+      nlohmann::json::parse(R"({"components": [{"type": "SpawnPoint", "overrideStats": true,
+                                                "healthMult": 1.5, "damageMult": 2}]})"));
+  const Template& plain = library.AddTemplate(
+      "templates/plain.json",
+      nlohmann::json::parse(R"({"components": [{"type": "SpawnPoint", "healthMult": 9,
+                                                "damageMult": 9}]})"));
+  procedural->spawnPoints = {TemplateRef{&plain}, TemplateRef{&own}};
+  struct Case {
+    const char* what;
+    AnimationCurve health, damage;
+    bool overridden;
+    float plainHealth, plainDamage;  // a kind-0 point
+    float ownHealth, ownDamage;      // a kind-1 point
+  };
+  const Case cases[] = {
+      {"no curves", {}, {}, false, 9, 9, 1.5f, 2},
+      {"both", AnimationCurve::Linear(1, 1, 5, 3), Constant(1.25f), true, 2, 1.25f, 3, 2.5f},
+      {"health only", Constant(2), {}, true, 2, 1, 3, 2},
+  };
+  for (const Case& c : cases) {
+    procedural->healthMultByLevel = c.health;
+    procedural->damageMultByLevel = c.damage;
+    Curves(3, 3, 6, 6);
+    for (Transform* t : std::vector<Transform*>(stage->spawnerParent->Children())) {
+      scene.DestroyImmediate(t->gameObject());
+    }
+    procedural->PopulateStage(*spline, *stage);
+    std::vector<SpawnPoint*> placed = Placed();
+    ASSERT_EQ(placed.size(), 5u) << c.what;
+    for (const SpawnPoint* p : placed) {
+      const bool mine = p->gameObject()->SourceTemplate() == &own;
+      EXPECT_EQ(p->overrideStats, mine || c.overridden) << c.what;
+      if (!p->overrideStats) continue;
+      EXPECT_FLOAT_EQ(p->healthMult, mine ? c.ownHealth : c.plainHealth) << c.what;
+      EXPECT_FLOAT_EQ(p->damageMult, mine ? c.ownDamage : c.plainDamage) << c.what;
+    }
+  }
+}
+
 TEST_F(StagePopulationTest, ZeroOrOneSpawnPointPlacesNothing) {
   for (float n : {0.0f, 1.0f}) {
     Curves(n, 0, 5, 0);
