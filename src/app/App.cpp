@@ -20,6 +20,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
+#include "platform/engine/HeapTuning.h"
 #include "platform/sdk/LocalPublisherSdk.h"
 
 namespace scrap {
@@ -44,6 +45,7 @@ void PaceFrame(std::chrono::steady_clock::time_point frameStart, int fps) {
 }  // namespace
 
 int RunApp(int argc, char** argv) {
+  KeepLargeBlocksOutOfTheHeap();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {

@@ -315,6 +315,9 @@ void Upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
   if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// Frames a texture may go undrawn before its GPU copy is freed (ten seconds at 60 frames).
+constexpr uint64_t kIdleTextureFrames = 600;
+
 int64_t StorageBytes(int width, int height, PixelFormat format) {
   return static_cast<int64_t>(width) * height * (format == PixelFormat::Alpha8 ? 1 : 4);
 }
@@ -531,6 +534,7 @@ unsigned GlRenderer::TextureFor(const Texture2D* texture) {
     return white_;
   }
   GpuTexture& g = textures_[texture->InstanceId()];
+  g.lastDrawn = frames_;
   if (g.id && g.version == texture->version && g.smooth == texture->smooth && g.source) return g.id;
   if (!g.id) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
@@ -595,8 +599,11 @@ void GlRenderer::CollectGarbage() {
       ++it;
     }
   }
+  // A texture not drawn for a while leaves the driver too (its pixels stay on the CPU and go up
+  // again when it is shown): sprites are first shown one by one as a session unlocks items,
+  // and the driver would otherwise hold every one of them for good.
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (!it->second.source) {
+    if (!it->second.source || frames_ - it->second.lastDrawn > kIdleTextureFrames) {
       FreeTexture(it->second);
       it = textures_.erase(it);
     } else {

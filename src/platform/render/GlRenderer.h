@@ -71,6 +71,7 @@ class GlRenderer {
     int width = 0, height = 0;  // of the storage made for it
     PixelFormat format = PixelFormat::Rgba8;
     bool smooth = true;
+    uint64_t lastDrawn = 0;  // the frame that last bound it
     Ref<Texture2D> source;
   };
   struct Program {

@@ -339,6 +339,31 @@ TEST_F(OffscreenRender, GpuObjectsOfDestroyedMeshesAndTexturesAreFreed) {
   EXPECT_EQ(after.gpuTextureBytes, before.gpuTextureBytes);
 }
 
+// A texture that is not drawn for a while leaves the driver, and is uploaded again, with its
+// pixels, when it is shown again.
+TEST_F(OffscreenRender, TexturesNotDrawnForAWhileLeaveTheDriverAndComeBack) {
+  scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+  Texture2D tex(2, 2);
+  tex.smooth = false;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) tex.SetPixel(x, y, {1, 0, 1, 1});
+  }
+  quad->min = {0, 0};
+  quad->max = {40, 40};
+  quad->texture = &tex;
+  Draw();
+  const RenderStats shown = window->LastFrameStats();
+  quad->texture = nullptr;  // still alive, no longer drawn
+  for (int i = 0; i < 60 * 12; ++i) scene.Tick(1.0f / 60.0f);
+  EXPECT_EQ(window->LastFrameStats().gpuTextures, shown.gpuTextures - 1);
+  EXPECT_EQ(window->LastFrameStats().gpuTextureBytes, shown.gpuTextureBytes - 2 * 2 * 4);
+  quad->texture = &tex;
+  test::Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(20, 20), {1, 0, 1}));
+  EXPECT_EQ(window->LastFrameStats().gpuTextures, shown.gpuTextures);
+}
+
 // A coverage texture (the glyph atlas) draws as white at its alpha, tinted by the vertex colour,
 // at a quarter of the storage of the same image in RGBA.
 TEST_F(OffscreenRender, CoverageTexturesDrawWhiteAtTheirAlpha) {
