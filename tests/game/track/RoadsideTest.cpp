@@ -129,16 +129,23 @@ TEST(RoadsidePlanTest, BadTablesNameTheField) {
   EXPECT_THROW(ParseRoadsideTable(j, "data/roadside.json"), ContentError);
 }
 
-TEST(RoadsideTest, TheShippedSceneLinesTheRoadsWithoutTouchingPhysics) {
-  const std::string data = test::MakeTempDir("roadside");
-  {
-    Scene scene;
-    ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
+// The shipped scene a few frames in, its roadside laid along the first roads.
+struct ShippedScene {
+  explicit ShippedScene(const std::string& data) : library(SCRAPLINE_SOURCE_CONTENT) {
     GameServices::Install(scene, library, data);
     library.GetTemplate("scenes/main.json").Instantiate(scene);
     for (int i = 0; i < 5; ++i) scene.Tick(1.0f / 60.0f);
-    Scene::CurrentScope scope(&scene);
-    GameObject* holder = scene.Find("Game/Roadside");
+  }
+  Scene scene;
+  ContentLibrary library;
+};
+
+TEST(RoadsideTest, TheShippedSceneLinesTheRoadsWithoutTouchingPhysics) {
+  const std::string data = test::MakeTempDir("roadside");
+  {
+    ShippedScene game(data);
+    Scene::CurrentScope scope(&game.scene);
+    GameObject* holder = game.scene.Find("Game/Roadside");
     ASSERT_TRUE(holder);
     Roadside* roadside = holder->GetComponent<Roadside>();
     ASSERT_GT(roadside->ActiveProps(), 50);
@@ -162,13 +169,9 @@ TEST(RoadsideTest, TheShippedSceneLinesTheRoadsWithoutTouchingPhysics) {
 TEST(RoadsideTest, MeshesOfASkyNoRoadShowsAreLetGo) {
   const std::string data = test::MakeTempDir("roadside-skies");
   {
-    Scene scene;
-    ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
-    GameServices::Install(scene, library, data);
-    library.GetTemplate("scenes/main.json").Instantiate(scene);
-    for (int i = 0; i < 5; ++i) scene.Tick(1.0f / 60.0f);
-    Scene::CurrentScope scope(&scene);
-    GameObject* holder = scene.Find("Game/Roadside");
+    ShippedScene game(data);
+    Scene::CurrentScope scope(&game.scene);
+    GameObject* holder = game.scene.Find("Game/Roadside");
     ASSERT_TRUE(holder);
     Roadside* roadside = holder->GetComponent<Roadside>();
     auto shownMeshes = [&] {
