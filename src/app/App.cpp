@@ -20,6 +20,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
+#include "platform/engine/HeapTuning.h"
 #include "platform/sdk/LocalPublisherSdk.h"
 
 namespace scrap {
@@ -44,6 +45,7 @@ void PaceFrame(std::chrono::steady_clock::time_point frameStart, int fps) {
 }  // namespace
 
 int RunApp(int argc, char** argv) {
+  KeepLargeBlocksOutOfTheHeap();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -150,7 +152,7 @@ int RunApp(int argc, char** argv) {
     std::vector<int> commandIds = AddRunnerCommands(scene, window.get());
     for (int id : AddLifecycleCommands(scene)) commandIds.push_back(id);
     for (int id : AddAdCommands(scene)) commandIds.push_back(id);
-    if (options.autoplay) InstallAutoplay(scene, std::cout, !options.noUpgrades);
+    if (options.autoplay) InstallAutoplay(scene, std::cout, !options.noUpgrades, window.get());
     // Headless layout uses the 1080 x 1920 reference screen unless a size was asked for.
     if (options.headless && options.sizeGiven) Screen::SetSize(options.width, options.height);
     ScriptRunner script;

@@ -23,6 +23,7 @@
 #include "game/ui/UIManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "platform/Window.h"
 #include "platform/sdk/LocalPublisherSdk.h"
 
 namespace scrap {
@@ -39,6 +40,7 @@ int g_stageEnds = 0;
 class AutoplayDriver : public Component {
  public:
   std::ostream* out = nullptr;
+  const GameWindow* window = nullptr;  // a drawn run's renderer, for what it holds
 
   void BuyUpgrades(bool buy) { garage_.buyUpgrades = buy; }
 
@@ -285,6 +287,14 @@ class AutoplayDriver : public Component {
     line["wallMoney"] = hazards ? hazards->wallMoney : 0;
     // And what the zombies paid at their deaths.
     line["zombieMoney"] = scene ? Zombie::MoneyPaid(*scene) : 0;
+    // What the renderer holds in the driver, so a long drawn session shows whether it stays flat.
+    if (window) {
+      const RenderStats s = window->LastFrameStats();
+      line["gpu"] = {{"meshes", s.gpuMeshes},
+                     {"textures", s.gpuTextures},
+                     {"meshBytes", s.gpuMeshBytes},
+                     {"textureBytes", s.gpuTextureBytes}};
+    }
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
   }
@@ -315,9 +325,10 @@ class AutoplayDriver : public Component {
 
 }  // namespace
 
-void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades) {
+void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades, const GameWindow* window) {
   AutoplayDriver* driver = scene.CreateObject("Autoplay")->AddComponent<AutoplayDriver>();
   driver->out = &out;
+  driver->window = window;
   driver->BuyUpgrades(buyUpgrades);
 }
 

@@ -7,10 +7,13 @@
 namespace scrap {
 
 class Scene;
+class GameWindow;
 
 /// Adds the autoplay driver to the scene; it writes stage-end lines to out. Without
-/// buyUpgrades it buys only the upgrade the tutorial's lesson shows.
-void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades = true);
+/// buyUpgrades it buys only the upgrade the tutorial's lesson shows. With a window, each line
+/// also gives what its renderer holds in the driver ("gpu").
+void InstallAutoplay(Scene& scene, std::ostream& out, bool buyUpgrades = true,
+                     const GameWindow* window = nullptr);
 /// Stage ends reported so far.
 int AutoplayStageEnds();
 

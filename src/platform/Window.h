@@ -37,6 +37,13 @@ struct RenderStats {
   /// Texture images the driver was asked to make storage for since the window opened: once
   /// per texture and size; new pixels of the same size go into the storage it has.
   int64_t textureStorages = 0;
+  /// What the renderer holds in the driver now: meshes (vertex array and buffers each) and
+  /// textures, and the bytes handed over for their storage (a session's figures stay flat
+  /// when what a level made goes with it).
+  int gpuMeshes = 0;
+  int gpuTextures = 0;
+  int64_t gpuMeshBytes = 0;
+  int64_t gpuTextureBytes = 0;
 };
 
 /// A window, its GL context and the renderer subsystem drawing the scene into it. Destroy it

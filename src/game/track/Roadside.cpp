@@ -1,5 +1,6 @@
 #include "game/track/Roadside.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "game/core/LevelController.h"
@@ -90,9 +91,11 @@ GameObject* Roadside::TakeProp() {
 void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::string>>& roads,
                       const Vector3* garage) {
   used_ = 0;
+  std::vector<std::string> themesShown;
   for (const auto& [spline, sky] : roads) {
     const RoadsideTheme& theme = table_.ThemeFor(sky);
     const std::string themeName = table_.themes.count(sky) ? sky : std::string("default");
+    themesShown.push_back(themeName);
     std::vector<Vector3> points;
     const int samples = std::max(2, spline->PointCount() * kSamplesPerPoint);
     for (int i = 0; i <= samples; ++i)
@@ -115,8 +118,19 @@ void Roadside::Layout(const std::vector<std::pair<const SplineComputer*, std::st
       if (!go->ActiveSelf()) go->SetActive(true);
     }
   }
-  for (size_t i = used_; i < props_.size(); ++i)
-    if (GameObject* go = props_[i].Get(); go && go->ActiveSelf()) go->SetActive(false);
+  for (size_t i = used_; i < props_.size(); ++i) {
+    if (GameObject* go = props_[i].Get(); go && go->ActiveSelf()) {
+      go->SetActive(false);
+      go->GetComponent<MeshRenderer>()->mesh = nullptr;
+    }
+  }
+  // The meshes of skies no road shows any more go, and their GPU copies with them: a session
+  // passes every sky and would otherwise hold each kind in each of them.
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    const bool shown = std::find(themesShown.begin(), themesShown.end(), it->first.second) !=
+                       themesShown.end();
+    it = shown ? std::next(it) : meshes_.erase(it);
+  }
 }
 
 int Roadside::ActiveProps() const {

@@ -11,7 +11,12 @@ uint8_t ToByte(float v) {
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
-  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  if (format == PixelFormat::Alpha8) {
+    rgba[i] = ToByte(c.a);
+    return;
+  }
+  i *= 4;
   rgba[i] = ToByte(c.r);
   rgba[i + 1] = ToByte(c.g);
   rgba[i + 2] = ToByte(c.b);
@@ -20,7 +25,9 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 
 Color Texture2D::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
-  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  if (format == PixelFormat::Alpha8) return {1, 1, 1, rgba[i] / 255.0f};
+  i *= 4;
   return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
 }
 

@@ -297,9 +297,20 @@ struct WorldImpl {
   void ForgetCollider(Collider* c);
   void SortBodies();
 
+  // Bullet's pools of contact manifolds and collision algorithms, made whole with the world: its
+  // default of 4,096 each holds 4.2 MB for the life of the scene, where 20 autoplayed stages
+  // reach about 950 manifolds; past the pool Bullet allocates from the recycling heap
+  // (BulletHeap.cpp).
+  static btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 2048;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 2048;
+    return info;
+  }
+
   Scene* scene;
   Settings* settings;  // the scene's; lives as long as the scene
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{CollisionPools()};
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

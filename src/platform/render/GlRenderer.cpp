@@ -315,6 +315,13 @@ void Upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
   if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// Frames a texture may go undrawn before its GPU copy is freed (ten seconds at 60 frames).
+constexpr uint64_t kIdleTextureFrames = 600;
+
+int64_t StorageBytes(int width, int height, PixelFormat format) {
+  return static_cast<int64_t>(width) * height * (format == PixelFormat::Alpha8 ? 1 : 4);
+}
+
 struct MeshVertex {
   Vector3 position;
   Vector3 normal;
@@ -325,13 +332,8 @@ struct MeshVertex {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-  for (auto& [id, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-    if (m.boneVbo) glDeleteBuffers(1, &m.boneVbo);
-  }
-  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  for (auto& [id, m] : meshes_) FreeMesh(m);
+  for (auto& [id, t] : textures_) FreeTexture(t);
   for (Program* p : {&mesh_, &skinned_, &sky_, &stream_, &overlay_}) {
     if (p->id) glDeleteProgram(p->id);
   }
@@ -486,6 +488,9 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshData& mesh) {
       indices.insert(indices.end(), {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]});
     }
   }
+  meshBytes_ -= g.bytes;
+  g.bytes = static_cast<int64_t>(vertices.size() * sizeof(MeshVertex) +
+                                 indices.size() * sizeof(uint32_t));
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
@@ -502,6 +507,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshData& mesh) {
     std::vector<BoneVertex> bones(vertices.size());
     for (size_t i = 0; i < bones.size(); ++i) bones[i] = {mesh.boneIndices[i], mesh.boneWeights[i]};
     if (!g.boneVbo) glGenBuffers(1, &g.boneVbo);
+    g.bytes += static_cast<int64_t>(bones.size() * sizeof(BoneVertex));
     glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bones.size() * sizeof(BoneVertex)),
                  bones.data(), GL_STATIC_DRAW);
@@ -513,6 +519,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshData& mesh) {
                           reinterpret_cast<void*>(offsetof(BoneVertex, weights)));
   }
   glBindVertexArray(0);
+  meshBytes_ += g.bytes;
   g.indexCount = static_cast<int>(indices.size());
   g.version = mesh.version;
   g.source = const_cast<MeshData*>(&mesh);
@@ -521,26 +528,40 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshData& mesh) {
 
 unsigned GlRenderer::TextureFor(const Texture2D* texture) {
   if (!texture || texture->width <= 0 || texture->height <= 0 ||
-      texture->rgba.size() <
-          static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4) {
+      texture->rgba.size() < static_cast<size_t>(texture->width) *
+                                 static_cast<size_t>(texture->height) *
+                                 static_cast<size_t>(texture->BytesPerPixel())) {
     return white_;
   }
   GpuTexture& g = textures_[texture->InstanceId()];
+  g.lastDrawn = frames_;
   if (g.id && g.version == texture->version && g.smooth == texture->smooth && g.source) return g.id;
   if (!g.id) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const bool alpha = texture->format == PixelFormat::Alpha8;
+  const GLenum format = alpha ? GL_RED : GL_RGBA;
   // Rows go up as stored (top row first), so v = 0 is the image's top edge.
-  if (g.width == texture->width && g.height == texture->height) {
+  if (g.width == texture->width && g.height == texture->height && g.format == texture->format) {
     // The same size (a glyph atlas that gained glyphs): new pixels into the storage it has.
     // Specifying the image again makes the driver allocate a new one each time.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, format,
                     GL_UNSIGNED_BYTE, texture->rgba.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, texture->width, texture->height, 0,
+                 format, GL_UNSIGNED_BYTE, texture->rgba.data());
+    // Coverage samples as white at that alpha, so the shaders treat both formats alike.
+    const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
+                              alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    textureBytes_ += StorageBytes(texture->width, texture->height, texture->format) -
+                     StorageBytes(g.width, g.height, g.format);
     g.width = texture->width;
     g.height = texture->height;
+    g.format = texture->format;
     stats_.textureStorages = ++textureStorages_;
   }
   GLint filter = texture->smooth ? GL_LINEAR : GL_NEAREST;
@@ -554,21 +575,36 @@ unsigned GlRenderer::TextureFor(const Texture2D* texture) {
   return g.id;
 }
 
+void GlRenderer::FreeMesh(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+  if (m.boneVbo) glDeleteBuffers(1, &m.boneVbo);
+  meshBytes_ -= m.bytes;
+  m = GpuMesh{};
+}
+
+void GlRenderer::FreeTexture(GpuTexture& t) {
+  glDeleteTextures(1, &t.id);
+  textureBytes_ -= StorageBytes(t.width, t.height, t.format);
+  t = GpuTexture{};
+}
+
 void GlRenderer::CollectGarbage() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (!it->second.source) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      if (it->second.boneVbo) glDeleteBuffers(1, &it->second.boneVbo);
+      FreeMesh(it->second);
       it = meshes_.erase(it);
     } else {
       ++it;
     }
   }
+  // A texture not drawn for a while leaves the driver too (its pixels stay on the CPU and go up
+  // again when it is shown): sprites are first shown one by one as a session unlocks items,
+  // and the driver would otherwise hold every one of them for good.
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (!it->second.source) {
-      glDeleteTextures(1, &it->second.id);
+    if (!it->second.source || frames_ - it->second.lastDrawn > kIdleTextureFrames) {
+      FreeTexture(it->second);
       it = textures_.erase(it);
     } else {
       ++it;
@@ -976,6 +1012,10 @@ void GlRenderer::RenderScene(Scene& scene, int width, int height) {
   if (const Overlay2D* overlay = scene.GetSubsystem<Overlay2D>())
     DrawOverlay(*overlay, frame_.width, frame_.height);
   if (++frames_ % 120 == 0) CollectGarbage();
+  stats_.gpuMeshes = static_cast<int>(meshes_.size());
+  stats_.gpuTextures = static_cast<int>(textures_.size());
+  stats_.gpuMeshBytes = meshBytes_;
+  stats_.gpuTextureBytes = textureBytes_;
 }
 
 void GlRenderer::BlitToWindow(int width, int height) {

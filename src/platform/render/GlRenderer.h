@@ -62,13 +62,16 @@ class GlRenderer {
     unsigned boneVbo = 0;  // bone indices and weights of a skinned mesh
     int indexCount = 0;
     uint32_t version = 0;
+    int64_t bytes = 0;  // of its buffers' storage
     Ref<MeshData> source;
   };
   struct GpuTexture {
     unsigned id = 0;
     uint32_t version = 0;
     int width = 0, height = 0;  // of the storage made for it
+    PixelFormat format = PixelFormat::Rgba8;
     bool smooth = true;
+    uint64_t lastDrawn = 0;  // the frame that last bound it
     Ref<Texture2D> source;
   };
   struct Program {
@@ -112,6 +115,8 @@ class GlRenderer {
   GpuMesh* MeshFor(const MeshData& mesh);
   unsigned TextureFor(const Texture2D* texture);
   void CollectGarbage();
+  void FreeMesh(GpuMesh& m);
+  void FreeTexture(GpuTexture& t);
   LightParams LightFor(RenderWorld& world, bool fogOn) const;
 
   Program mesh_, skinned_, sky_, stream_, overlay_;
@@ -123,6 +128,7 @@ class GlRenderer {
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   int64_t textureStorages_ = 0;
+  int64_t meshBytes_ = 0, textureBytes_ = 0;  // storage held by meshes_ and textures_
   std::vector<float> instanceData_;
   std::vector<StreamVertex> streamVertices_;
   std::vector<uint32_t> streamIndices_;

@@ -19,7 +19,8 @@ using Cache = std::unordered_map<uint64_t, Derived>;
 // cache grows, so a long session that loads and drops icons does not keep their copies.
 template <class Transform>
 const Texture2D* Lookup(Cache& cache, const Texture2D* source, Transform transform) {
-  if (!source) return nullptr;
+  // Coverage alone reads as white: greyscale and alpha mask already look like it.
+  if (!source || source->format == PixelFormat::Alpha8) return nullptr;
   auto it = cache.find(source->InstanceId());
   if (it != cache.end() && it->second.source.Get() == source &&
       it->second.version == source->version) {

@@ -50,6 +50,7 @@ Font::Font(const std::string& path) : face_(std::make_unique<Face>()) {
   stbtt_GetFontVMetrics(&face_->info, &face_->ascent, &face_->descent, &face_->lineGap);
   loaded_ = true;
   atlas_.smooth = true;
+  atlas_.format = PixelFormat::Alpha8;  // coverage only: glyphs are white, tinted when drawn
   ResetAtlas(kAtlasSize);
 }
 
@@ -93,8 +94,6 @@ float Font::MeasureWidth(std::string_view text, float size) const {
 
 void Font::ResetAtlas(int size) {
   atlas_.Resize(size, size);
-  for (size_t i = 0; i < atlas_.rgba.size(); i += 4)
-    atlas_.rgba[i] = atlas_.rgba[i + 1] = atlas_.rgba[i + 2] = 255;
   glyphs_.clear();
   shelfX_ = shelfY_ = shelfHeight_ = 0;
 }
@@ -147,10 +146,9 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
                               static_cast<int>(codepoint));
     for (int yy = 0; yy < h; ++yy) {
       for (int xx = 0; xx < w; ++xx) {
-        size_t dst = (static_cast<size_t>(ay + yy) * static_cast<size_t>(atlas_.width) +
-                      static_cast<size_t>(ax + xx)) *
-                     4;
-        atlas_.rgba[dst + 3] =
+        size_t dst = static_cast<size_t>(ay + yy) * static_cast<size_t>(atlas_.width) +
+                     static_cast<size_t>(ax + xx);
+        atlas_.rgba[dst] =
             bitmap_[static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(xx)];
       }
     }

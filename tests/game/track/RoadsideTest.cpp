@@ -2,6 +2,7 @@
 // its own, and on the shipped scene no prop touches physics or navigation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,10 @@
 
 #include "app/GameServices.h"
 #include "e2e/RunExe.h"
+#include "game/core/LevelController.h"
+#include "game/core/LevelManager.h"
+#include "game/core/MainManager.h"
+#include "game/core/StageController.h"
 #include "game/track/Roadside.h"
 #include "game/track/RoadsidePlan.h"
 #include "platform/Engine.h"
@@ -124,16 +129,23 @@ TEST(RoadsidePlanTest, BadTablesNameTheField) {
   EXPECT_THROW(ParseRoadsideTable(j, "data/roadside.json"), ContentError);
 }
 
-TEST(RoadsideTest, TheShippedSceneLinesTheRoadsWithoutTouchingPhysics) {
-  const std::string data = test::MakeTempDir("roadside");
-  {
-    Scene scene;
-    ContentLibrary library(SCRAPLINE_SOURCE_CONTENT);
+// The shipped scene a few frames in, its roadside laid along the first roads.
+struct ShippedScene {
+  explicit ShippedScene(const std::string& data) : library(SCRAPLINE_SOURCE_CONTENT) {
     GameServices::Install(scene, library, data);
     library.GetTemplate("scenes/main.json").Instantiate(scene);
     for (int i = 0; i < 5; ++i) scene.Tick(1.0f / 60.0f);
-    Scene::CurrentScope scope(&scene);
-    GameObject* holder = scene.Find("Game/Roadside");
+  }
+  Scene scene;
+  ContentLibrary library;
+};
+
+TEST(RoadsideTest, TheShippedSceneLinesTheRoadsWithoutTouchingPhysics) {
+  const std::string data = test::MakeTempDir("roadside");
+  {
+    ShippedScene game(data);
+    Scene::CurrentScope scope(&game.scene);
+    GameObject* holder = game.scene.Find("Game/Roadside");
     ASSERT_TRUE(holder);
     Roadside* roadside = holder->GetComponent<Roadside>();
     ASSERT_GT(roadside->ActiveProps(), 50);
@@ -148,6 +160,57 @@ TEST(RoadsideTest, TheShippedSceneLinesTheRoadsWithoutTouchingPhysics) {
     }
     // Shared meshes: a handful per theme, so each kind in view is one instanced draw.
     EXPECT_LE(meshes.size(), roadside->Table().kinds.size() * 2);
+  }
+  fs::remove_all(data);
+}
+
+// A session passes every sky: the props' meshes of a sky no road shows any more are let go (and
+// with them their GPU copies), so what the roadside holds stays one sky's kinds, not all of them.
+TEST(RoadsideTest, MeshesOfASkyNoRoadShowsAreLetGo) {
+  const std::string data = test::MakeTempDir("roadside-skies");
+  {
+    ShippedScene game(data);
+    Scene::CurrentScope scope(&game.scene);
+    GameObject* holder = game.scene.Find("Game/Roadside");
+    ASSERT_TRUE(holder);
+    Roadside* roadside = holder->GetComponent<Roadside>();
+    auto shownMeshes = [&] {
+      std::vector<std::shared_ptr<MeshData>> out;
+      for (Transform* t : holder->transform()->Children()) {
+        const auto& mesh = t->gameObject()->GetComponent<MeshRenderer>()->mesh;
+        if (mesh && std::find(out.begin(), out.end(), mesh) == out.end()) out.push_back(mesh);
+      }
+      return out;
+    };
+    std::vector<std::weak_ptr<MeshData>> first;
+    for (const auto& mesh : shownMeshes()) first.push_back(mesh);
+    ASSERT_FALSE(first.empty());
+
+    // The same roads laid under each other sky in turn.
+    std::vector<const SplineComputer*> splines;
+    std::set<std::string> skies;  // of the levels laid now
+    const LevelManager* levels = MainManager::Find(&MainManager::levelManager);
+    ASSERT_TRUE(levels);
+    for (const Ref<LevelController>& level : levels->levelList) {
+      if (!level || !level->gameObject()->ActiveInHierarchy()) continue;
+      if (level->skybox) skies.insert(level->skybox->name);
+      for (const Ref<StageController>& stage : level->stages) {
+        if (stage && stage->spline) splines.push_back(stage->spline.Get());
+      }
+    }
+    ASSERT_FALSE(splines.empty());
+    int others = 0;
+    for (const auto& [name, theme] : roadside->Table().themes) {
+      if (skies.count(name) || name == "default") continue;
+      std::vector<std::pair<const SplineComputer*, std::string>> roads;
+      for (const SplineComputer* s : splines) roads.emplace_back(s, name);
+      roadside->Layout(roads);
+      ++others;
+      EXPECT_GT(roadside->ActiveProps(), 50) << name;
+      EXPECT_LE(shownMeshes().size(), roadside->Table().kinds.size()) << name;
+    }
+    ASSERT_GT(others, 1);
+    for (const auto& mesh : first) EXPECT_TRUE(mesh.expired());
   }
   fs::remove_all(data);
 }

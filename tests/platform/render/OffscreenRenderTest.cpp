@@ -274,6 +274,140 @@ TEST_F(OffscreenRender, OverlayTexturesUploadAndClipRects) {
   EXPECT_TRUE(overlay->commands.empty());  // cleared at the end of every frame
 }
 
+// What a stage made goes from the driver with it: the renderer's GL meshes and textures, and
+// the storage it counts for them, return to what they were once the meshes and textures are
+// destroyed (collected every 120 frames), and storage made again for an edit replaces the old.
+TEST_F(OffscreenRender, GpuObjectsOfDestroyedMeshesAndTexturesAreFreed) {
+  scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+  Draw();
+  const RenderStats before = window->LastFrameStats();
+
+  // A "stage": two meshes of its own (one of them skinned-sized: bones ride in a third buffer)
+  // and a sprite and a coverage texture drawn in the overlay.
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 2; ++i) {
+    auto mesh = std::make_shared<MeshData>();
+    primitives::Quad(*mesh, 1.0f + static_cast<float>(i));
+    if (i == 1) {
+      mesh->boneIndices.assign(mesh->positions.size(), glm::u8vec4(0));
+      mesh->boneWeights.assign(mesh->positions.size(), Vector4(1, 0, 0, 0));
+    }
+    GameObject* go = scene.CreateObject("Panel");
+    go->transform()->SetPosition({static_cast<float>(i) * 2.0f - 1.0f, 0, 0});
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->SetSharedMaterial(test::MakeMaterial(ShaderKind::Unlit, {1, 1, 1, 1}));
+    made.push_back(go);
+  }
+  auto sprite = std::make_unique<Texture2D>(8, 4);
+  auto coverage = std::make_unique<Texture2D>(16, 16, PixelFormat::Alpha8);
+  quad->min = {0, 0};
+  quad->max = {20, 20};
+  quad->texture = sprite.get();
+  Draw();
+  quad->texture = coverage.get();
+  Draw();
+  const RenderStats during = window->LastFrameStats();
+  EXPECT_EQ(during.gpuMeshes, before.gpuMeshes + 2);
+  EXPECT_EQ(during.gpuTextures, before.gpuTextures + 2);
+  EXPECT_EQ(during.gpuTextureBytes, before.gpuTextureBytes + 8 * 4 * 4 + 16 * 16);
+  EXPECT_GT(during.gpuMeshBytes, before.gpuMeshBytes);
+
+  // A mesh edited to another size replaces its storage rather than adding to it: edited back,
+  // the figure is what it was.
+  auto& edited = made[0]->GetComponent<MeshRenderer>()->mesh;
+  primitives::Box(*edited);
+  ++edited->version;
+  Draw();
+  EXPECT_EQ(window->LastFrameStats().gpuMeshes, during.gpuMeshes);
+  EXPECT_GT(window->LastFrameStats().gpuMeshBytes, during.gpuMeshBytes);
+  primitives::Quad(*edited, 1.0f);
+  ++edited->version;
+  Draw();
+  EXPECT_EQ(window->LastFrameStats().gpuMeshBytes, during.gpuMeshBytes);
+
+  for (GameObject* go : made) scene.DestroyImmediate(go);
+  quad->texture = nullptr;
+  sprite.reset();
+  coverage.reset();
+  for (int i = 0; i < 121; ++i) scene.Tick(1.0f / 60.0f);
+  const RenderStats after = window->LastFrameStats();
+  EXPECT_EQ(after.gpuMeshes, before.gpuMeshes);
+  EXPECT_EQ(after.gpuTextures, before.gpuTextures);
+  EXPECT_EQ(after.gpuMeshBytes, before.gpuMeshBytes);
+  EXPECT_EQ(after.gpuTextureBytes, before.gpuTextureBytes);
+}
+
+// A texture that is not drawn for a while leaves the driver, and is uploaded again, with its
+// pixels, when it is shown again.
+TEST_F(OffscreenRender, TexturesNotDrawnForAWhileLeaveTheDriverAndComeBack) {
+  scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+  Texture2D tex(2, 2);
+  tex.smooth = false;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) tex.SetPixel(x, y, {1, 0, 1, 1});
+  }
+  quad->min = {0, 0};
+  quad->max = {40, 40};
+  quad->texture = &tex;
+  Draw();
+  const RenderStats shown = window->LastFrameStats();
+  quad->texture = nullptr;  // still alive, no longer drawn
+  for (int i = 0; i < 60 * 12; ++i) scene.Tick(1.0f / 60.0f);
+  EXPECT_EQ(window->LastFrameStats().gpuTextures, shown.gpuTextures - 1);
+  EXPECT_EQ(window->LastFrameStats().gpuTextureBytes, shown.gpuTextureBytes - 2 * 2 * 4);
+  quad->texture = &tex;
+  test::Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(20, 20), {1, 0, 1}));
+  EXPECT_EQ(window->LastFrameStats().gpuTextures, shown.gpuTextures);
+}
+
+// A coverage texture (the glyph atlas) draws as white at its alpha, tinted by the vertex colour,
+// at a quarter of the storage of the same image in RGBA.
+TEST_F(OffscreenRender, CoverageTexturesDrawWhiteAtTheirAlpha) {
+  scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+  Texture2D coverage(2, 1, PixelFormat::Alpha8);
+  coverage.smooth = false;
+  coverage.SetPixel(0, 0, {0, 0, 0, 1});  // only alpha is kept: reads back white
+  coverage.SetPixel(1, 0, {1, 1, 1, 0.5f});
+  EXPECT_EQ(coverage.rgba.size(), 2u);
+  EXPECT_EQ(coverage.GetPixel(0, 0), Color(1, 1, 1, 1));
+  EXPECT_NEAR(coverage.GetPixel(1, 0).a, 0.5f, 0.01f);
+  quad->min = {0, 0};
+  quad->max = {40, 20};
+  quad->texture = &coverage;
+  quad->color = {1, 0.5f, 0, 1};
+  const test::Frame sky = [&] {
+    quad->color.a = 0;
+    return Draw();
+  }();
+  quad->color.a = 1;
+  test::Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(10, 10), {1, 0.5f, 0}));
+  const test::Pixel under = sky.At(30, 10), half = f.At(30, 10);
+  EXPECT_NEAR(half.r, (under.r + 255) / 2, 8);
+  EXPECT_NEAR(half.g, (under.g + 128) / 2, 8);
+  EXPECT_NEAR(half.b, under.b / 2, 8);
+  // Pixels of the same size go into the storage it has; a change of format makes new storage.
+  const int64_t storages = window->LastFrameStats().textureStorages;
+  coverage.SetPixel(1, 0, {1, 1, 1, 1});
+  ++coverage.version;
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(30, 10), {1, 0.5f, 0}));
+  EXPECT_EQ(window->LastFrameStats().textureStorages, storages);
+  coverage.format = PixelFormat::Rgba8;
+  coverage.Resize(2, 1);
+  coverage.SetPixel(0, 0, {0, 0, 1, 1});
+  coverage.SetPixel(1, 0, {0, 0, 1, 1});
+  quad->color = Color::White();
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(10, 10), {0, 0, 1}));
+  EXPECT_EQ(window->LastFrameStats().textureStorages, storages + 1);
+}
+
 TEST_F(OffscreenRender, ParticlesAndTrailsDraw) {
   GameObject* fx = scene.CreateObject("Sparks");
   auto* ps = fx->AddComponent<ParticleSystem>();

@@ -90,9 +90,10 @@ TEST_F(OverlayTest, FilledImageAndTextUseTheirTextures) {
   EXPECT_NEAR((lo.x + hi.x) * 0.5f, 540, 3);
   EXPECT_GT(lo.y, 1820);
   EXPECT_LT(hi.y, 1920);
-  // The glyphs were baked: some atlas pixels are covered.
+  // The glyphs were baked: some atlas pixels are covered (the atlas holds coverage alone).
+  ASSERT_EQ(atlas->format, PixelFormat::Alpha8);
   int covered = 0;
-  for (size_t i = 3; i < atlas->rgba.size(); i += 4) covered += atlas->rgba[i] > 0;
+  for (uint8_t a : atlas->rgba) covered += a > 0;
   EXPECT_GT(covered, 100);
 }
 

@@ -1,0 +1,22 @@
+#include "platform/engine/HeapTuning.h"
+
+#include <cstdlib>  // defines __GLIBC__ where it applies
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace scrap {
+
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+  // glibc's threshold for mapping a block apart starts at 128 KiB and rises to the size of any
+  // such block freed, up to 32 MiB. Past that, large short-lived blocks (the software
+  // rasteriser makes some every frame) come from the heap, and the small long-lived allocations
+  // made between them pin the holes they leave: a drawn session's heap grew about 0.7 MB a
+  // stage with no more live data. A fixed threshold keeps them out (and stops the rise).
+  mallopt(M_MMAP_THRESHOLD, kOwnPagesFromBytes);
+#endif
+}
+
+}  // namespace scrap
