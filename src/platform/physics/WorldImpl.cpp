@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/engine/GameObject.h"
@@ -128,9 +129,11 @@ float ShapeVolume(const btCollisionShape* shape) {
 
 }  // namespace
 
-// Blocks kept waiting for Bullet's per-pair arrays, by payload size: what a busy stage's peak
-// of pairs holds with room to spare (about 450 KiB in all).
-constexpr std::pair<size_t, size_t> kPairBlocks[] = {{16, 16384}, {48, 8192}, {112, 1024}, {240, 1024}};
+// Blocks kept waiting for Bullet's per-pair arrays, by payload size: the peak of the busy-stage
+// benchmark (whose raw Bullet mirror shares the heap), about 1.4 MiB in all. Fewer (4,096 /
+// 2,048 / 512 / 512) still left 6 allocations in its 720 frames.
+constexpr std::pair<size_t, size_t> kPairBlocks[] = {
+    {16, 16384}, {48, 8192}, {112, 1024}, {240, 1024}};
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
