@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/RecyclingHeap.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/BulletHeap.h"
 
 namespace scrap::physics_detail {
 
@@ -129,12 +128,6 @@ float ShapeVolume(const btCollisionShape* shape) {
 
 }  // namespace
 
-// Blocks kept waiting for Bullet's per-pair arrays, by payload size: the peak of the busy-stage
-// benchmark (whose raw Bullet mirror shares the heap), about 1.4 MiB in all. Fewer (4,096 /
-// 2,048 / 512 / 512) still left 6 allocations in its 720 frames.
-constexpr std::pair<size_t, size_t> kPairBlocks[] = {
-    {16, 16384}, {48, 8192}, {112, 1024}, {240, 1024}};
-
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
   auto* rb = static_cast<BodyRecord*>(b->getUserPointer());
@@ -176,11 +169,7 @@ WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
   events.reserve(256);
   overlapBuffer.resize(256);
   queryStack.reserve(256);
-  // Bullet's per-pair arrays (a compound pair's child algorithms and its manifold list, a
-  // pair's manifold list) are a few pointers each and come and go with the pairs: blocks for a
-  // busy stage's peak of pairs wait on the heap's lists from the start, so a step that meets a
-  // new peak takes them from there instead of the system.
-  for (auto [payload, count] : kPairBlocks) recycling_heap::Reserve(payload, count);
+  ReservePairBlocks();
 }
 
 WorldImpl::~WorldImpl() {
