@@ -30,6 +30,7 @@
 #include "platform/Pool.h"
 #include "platform/Render.h"
 #include "platform/Spline.h"
+#include "platform/physics/BulletHeap.h"
 
 namespace {
 
@@ -429,6 +430,9 @@ void BM_BusyZombieStageFrame(benchmark::State& state) {
     raw.Sync();
     raw.Step();
   }
+  // The mirror's pairs took small blocks from the lists the seam's world reserved: topped up
+  // again, as a second world of the game's does when it is made.
+  physics_detail::ReservePairBlocks();
   double frame = 0, bullet = 0, worst = 0;
   int64_t frames = 0;
   uint64_t allocations = 0;

@@ -21,7 +21,10 @@ class BlockFreeLists {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       f = free_[c];
-      if (f) free_[c] = f->next;
+      if (f) {
+        free_[c] = f->next;
+        --waiting_[c];
+      }
     }
     if (f) Unpoison(f, bytes);
     return f;
@@ -33,8 +36,14 @@ class BlockFreeLists {
       std::lock_guard<std::mutex> lock(mutex_);
       f->next = free_[c];
       free_[c] = f;
+      ++waiting_[c];
     }
     Poison(static_cast<char*>(block) + sizeof(Link), bytes - sizeof(Link));
+  }
+  /// How many blocks of class c wait.
+  std::size_t Waiting(std::size_t c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_[c];
   }
 
  private:
@@ -54,6 +63,7 @@ class BlockFreeLists {
 
   std::mutex mutex_;
   Link* free_[Classes] = {};
+  std::size_t waiting_[Classes] = {};
 };
 
 }  // namespace scrap

@@ -79,4 +79,22 @@ bool Free(void* payload) {
   return true;
 }
 
+std::size_t Waiting(std::size_t size) {
+  const int c = BlockClass(size + kHeaderSize);
+  return c < 0 ? 0 : Heap().Waiting(static_cast<std::size_t>(c));
+}
+
+bool Reserve(std::size_t size, std::size_t count) {
+  const int c = BlockClass(size + kHeaderSize);
+  if (c < 0) return false;
+  const auto cls = static_cast<std::size_t>(c);
+  const std::size_t bytes = kSmallestBlock << c;
+  for (std::size_t n = Heap().Waiting(cls); n < count; ++n) {
+    void* block = std::malloc(bytes);
+    if (!block) return false;
+    Heap().Give(cls, block, bytes);
+  }
+  return true;
+}
+
 }  // namespace scrap::recycling_heap

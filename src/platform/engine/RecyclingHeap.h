@@ -16,6 +16,12 @@ void* Allocate(std::size_t size, std::size_t alignment);
 /// Frees a block made by Allocate; false (nothing done) for any other pointer that carries no
 /// header of this heap.
 bool Free(void* payload);
+/// Makes sure at least count blocks that fit size bytes wait on their free list, so a library
+/// whose live blocks of that size reach a new peak takes them from the list instead of the
+/// system; false when out of memory or size is not kept on a list.
+bool Reserve(std::size_t size, std::size_t count);
+/// How many blocks that fit size bytes wait on their free list (0 for sizes not kept).
+std::size_t Waiting(std::size_t size);
 
 }  // namespace recycling_heap
 }  // namespace scrap

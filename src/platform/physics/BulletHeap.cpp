@@ -3,7 +3,9 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/engine/RecyclingHeap.h"
 
@@ -30,6 +32,15 @@ void UseBulletHeap() {
     return true;
   }();
   (void)installed;
+}
+
+void ReservePairBlocks() {
+  // Payload size, blocks: the busy-stage benchmark's world holds about 2,200 / 500 / 2,000 /
+  // 1,500 of these after its hazards' cycles (content car, 100 walkers, 20 ragdolls, 140 wall
+  // chunks, 34 projectiles); about 1 MiB in all.
+  constexpr std::pair<std::size_t, std::size_t> kBlocks[] = {
+      {16, 3072}, {48, 768}, {112, 3072}, {240, 2048}};
+  for (auto [payload, count] : kBlocks) recycling_heap::Reserve(payload, count);
 }
 
 namespace {

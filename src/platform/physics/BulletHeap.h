@@ -8,4 +8,11 @@ namespace scrap::physics_detail {
 /// made (at start-up, by the physics sources); later calls do nothing.
 void UseBulletHeap();
 
+/// Tops up the heap's lists of small blocks to what a busy stage's world holds at its peak of
+/// pairs (Bullet's per-pair arrays: a compound pair's child algorithms and manifold list, a
+/// pair's manifold list, a step's predictive contacts), so a step that meets a new peak takes
+/// them from there instead of the system. Called as each world is made; a top-up, not an
+/// addition, so a new scene's world holds no more.
+void ReservePairBlocks();
+
 }  // namespace scrap::physics_detail

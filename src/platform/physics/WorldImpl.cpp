@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/BulletHeap.h"
 
 namespace scrap::physics_detail {
 
@@ -168,6 +169,7 @@ WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
   events.reserve(256);
   overlapBuffer.resize(256);
   queryStack.reserve(256);
+  ReservePairBlocks();
 }
 
 WorldImpl::~WorldImpl() {
