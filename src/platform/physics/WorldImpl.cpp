@@ -1342,18 +1342,32 @@ void WorldImpl::WriteBack(BodyState* b, float alpha) {
 }
 
 void WorldImpl::WriteInterpolated(float alpha) {
+  // Only bodies still where physics put them; a moved one is synced at the next step. Which
+  // they are is decided before anything is written: writing a parent carries the bodies under
+  // it, and that is not game code placing them (taken for a placement, the next step would
+  // teleport the child to where its parent's in-between pose had carried it, and wake it).
   for (BodyState* b : bodies) {
-    Rigidbody* rb = b->rb;
-    if (rb->interpolation_ != RigidbodyInterpolation::Interpolate) continue;
-    if (b->prevPos == b->currPos && b->prevRot == b->currRot) continue;
-    Transform* t = rb->transform();
-    // Only bodies still where physics put them; a moved one is synced at the next step.
     Vector3 p;
     Quaternion q;
-    ObjectPose(t, p, q);
-    if (p != b->writtenPos || q != b->writtenRot) continue;
-    t->SetPositionAndRotation(glm::mix(b->prevPos, b->currPos, alpha),
-                              glm::slerp(b->prevRot, b->currRot, alpha));
+    ObjectPose(b->rb->transform(), p, q);
+    b->asWritten = p == b->writtenPos && q == b->writtenRot;
+  }
+  for (BodyState* b : bodies) {  // parents before children
+    if (!b->asWritten) continue;
+    Rigidbody* rb = b->rb;
+    Transform* t = rb->transform();
+    const bool moving = b->prevPos != b->currPos || b->prevRot != b->currRot;
+    if (rb->interpolation_ == RigidbodyInterpolation::Interpolate && moving) {
+      t->SetPositionAndRotation(glm::mix(b->prevPos, b->currPos, alpha),
+                                glm::slerp(b->prevRot, b->currRot, alpha));
+    } else {
+      // Carried by a parent written above: back where physics put it.
+      Vector3 p;
+      Quaternion q;
+      ObjectPose(t, p, q);
+      if (p == b->writtenPos && q == b->writtenRot) continue;
+      t->SetPositionAndRotation(b->writtenPos, b->writtenRot);
+    }
     ObjectPose(t, b->writtenPos, b->writtenRot);
   }
 }

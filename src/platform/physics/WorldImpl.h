@@ -165,6 +165,7 @@ struct BodyState : BodyMotion {
   // bone of a zombie that is not a ragdoll) only follows its object, out of the Bullet world.
   bool dormant = false;
   bool pinned = false;  // scratch of a step: a joint ties it to a body that is simulated
+  bool asWritten = false;  // scratch of WriteInterpolated: still where physics put it
 };
 
 struct JointState {

@@ -165,6 +165,33 @@ TEST_F(PhysicsTest, InterpolatedPosesLieBetweenSteps) {
   EXPECT_LT(b, a);  // fell longer
 }
 
+// A body under another body (a ragdoll's spine under its hips), both interpolated, at a frame
+// rate that leaves frames without a step: writing the parent's in-between pose carries the
+// child along, and that must not count as game code placing the child. Both fall exactly as a
+// lone body does, and come to rest and sleep on the ground.
+TEST_F(PhysicsTest, AnInterpolatedParentDoesNotPlaceItsBodyChildren) {
+  GameObject* parent = Object("Hips", {0, 10, 0});
+  Sphere(parent, 0.3f);
+  Rigidbody* prb = Body(parent);
+  GameObject* child = Object("Spine", {3, 10, 0}, parent->transform());
+  Sphere(child, 0.3f);
+  Rigidbody* crb = Body(child);
+  GameObject* lone = Object("Lone", {6, 10, 0});
+  Sphere(lone, 0.3f);
+  Rigidbody* lrb = Body(lone);
+  for (Rigidbody* rb : {prb, crb, lrb}) rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  for (int i = 0; i < 40; ++i) scene.Tick(1.0f / 60.0f);
+  EXPECT_LT(lrb->Position().y, 9.0f);
+  EXPECT_FLOAT_EQ(prb->Position().y, lrb->Position().y);
+  EXPECT_FLOAT_EQ(crb->Position().y, lrb->Position().y) << "the child was moved by its parent";
+  EXPECT_FLOAT_EQ(crb->Position().x, 3.0f);
+  Ground();
+  for (int i = 0; i < 5 * 60; ++i) scene.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(lrb->IsSleeping());
+  EXPECT_TRUE(prb->IsSleeping());
+  EXPECT_TRUE(crb->IsSleeping()) << "woken as if placed";
+}
+
 TEST_F(PhysicsTest, KinematicBodiesMoveAndPush) {
   Ground();
   GameObject* pusher = Object("Pusher", {-2, 0.5f, 0});
