@@ -309,12 +309,25 @@ struct WorldImpl {
     return info;
   }
 
+  // Bullet's solver keeps its per-step arrays and grows them to the largest step so far; a
+  // step with more joints awake than any before grew them mid-play. Sized with the world for
+  // the busiest stage (20 ragdolls of about ten joints, up to six rows each, and the car's).
+  struct ReservedSolver : btSequentialImpulseConstraintSolver {
+    static constexpr int kJoints = 1024;
+    static constexpr int kJointRows = 4096;
+    ReservedSolver() {
+      m_tmpConstraintSizesPool.reserve(kJoints);
+      m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+      m_orderNonContactConstraintPool.reserve(kJointRows);
+    }
+  };
+
   Scene* scene;
   Settings* settings;  // the scene's; lives as long as the scene
   btDefaultCollisionConfiguration config{CollisionPools()};
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  ReservedSolver solver;
   OrderedDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<ColliderState*> colliders;
