@@ -14,6 +14,8 @@ namespace scrap {
 /// reads as white at that alpha (glyph coverage: a quarter of the memory, here and in the driver).
 enum class PixelFormat : uint8_t { Rgba8, Alpha8 };
 
+inline int BytesPerPixel(PixelFormat f) { return f == PixelFormat::Alpha8 ? 1 : 4; }
+
 /// Pixels in rows from the top, BytesPerPixel() bytes each.
 class Texture2D : public Object {
  public:
@@ -27,7 +29,7 @@ class Texture2D : public Object {
   /// Linear filtering when true, nearest when false.
   bool smooth = true;
 
-  int BytesPerPixel() const { return format == PixelFormat::Alpha8 ? 1 : 4; }
+  int BytesPerPixel() const { return scrap::BytesPerPixel(format); }
   void Resize(int w, int h) {
     width = w;
     height = h;

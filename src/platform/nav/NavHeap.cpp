@@ -22,11 +22,8 @@ void DetourFree(void* p) {
 }  // namespace
 
 void UseDetourHeap() {
-  static const bool installed = [] {
-    dtAllocSetCustom(&DetourAllocate, &DetourFree);
-    return true;
-  }();
-  (void)installed;
+  // The same hooks each time: calling again changes nothing.
+  dtAllocSetCustom(&DetourAllocate, &DetourFree);
 }
 
 namespace {

@@ -27,11 +27,8 @@ void HeapFree(void* payload) {
 }  // namespace
 
 void UseBulletHeap() {
-  static const bool installed = [] {
-    btAlignedAllocSetCustomAligned(&HeapAllocate, &HeapFree);
-    return true;
-  }();
-  (void)installed;
+  // The same hooks each time: calling again changes nothing.
+  btAlignedAllocSetCustomAligned(&HeapAllocate, &HeapFree);
 }
 
 void ReservePairBlocks() {

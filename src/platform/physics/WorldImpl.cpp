@@ -221,15 +221,23 @@ void AppendToList(std::vector<State*>& list, State* s) {
   list.push_back(s);
 }
 
+// Takes an object's parked state off the parked list (null when it has none).
+template <class State>
+State* Unpark(State*& parked, std::vector<State*>& list) {
+  State* s = parked;
+  if (!s) return nullptr;
+  parked = nullptr;
+  DropFromList(list, s);
+  return s;
+}
+
 }  // namespace
 
 void WorldImpl::AddCollider(Collider* c) {
   if (c->state_) return;
-  ColliderState* cs = c->parked_;
+  ColliderState* cs = Unpark(c->parked_, parkedColliders);
   if (cs) {
     // Back from the parked list with its shape (rebuilt if it changed while off).
-    c->parked_ = nullptr;
-    DropFromList(parkedColliders, cs);
     cs->ownerDirty = true;
     cs->pos = Vector3(1e30f);
   } else {
@@ -261,10 +269,8 @@ void WorldImpl::RemoveCollider(Collider* c, bool keep) {
 }
 
 void WorldImpl::FreeParkedCollider(Collider* c) {
-  ColliderState* cs = c->parked_;
+  ColliderState* cs = Unpark(c->parked_, parkedColliders);
   if (!cs) return;
-  c->parked_ = nullptr;
-  DropFromList(parkedColliders, cs);
   DropSpare(cs);
   delete cs;
 }
@@ -284,11 +290,9 @@ void WorldImpl::ColliderChanged(Collider* c) {
 
 void WorldImpl::AddBody(Rigidbody* rb) {
   if (rb->state_) return;
-  BodyState* b = rb->parked_;
+  BodyState* b = Unpark(rb->parked_, parkedBodies);
   if (b) {
     // Back from the parked list: the Bullet body as a new one would be, with its old storage.
-    rb->parked_ = nullptr;
-    DropFromList(parkedBodies, b);
     static_cast<BodyMotion&>(*b) = BodyMotion();
     btRigidBody* body = b->body.get();
     body->setCollisionShape(b->compound.get());
@@ -393,11 +397,7 @@ void WorldImpl::RemoveBody(Rigidbody* rb, bool keep) {
 }
 
 void WorldImpl::FreeParkedBody(Rigidbody* rb) {
-  BodyState* b = rb->parked_;
-  if (!b) return;
-  rb->parked_ = nullptr;
-  DropFromList(parkedBodies, b);
-  delete b;
+  delete Unpark(rb->parked_, parkedBodies);
 }
 
 void WorldImpl::BodyFlagsChanged(Rigidbody* rb) {
@@ -414,10 +414,8 @@ void WorldImpl::BodyMassChanged(Rigidbody* rb) {
 
 void WorldImpl::AddJoint(Joint* j) {
   if (j->state_) return;
-  JointState* js = j->parked_;
+  JointState* js = Unpark(j->parked_, parkedJoints);
   if (js) {
-    j->parked_ = nullptr;
-    DropFromList(parkedJoints, js);
     js->dirty = true;
     js->broken = false;
   } else {
@@ -445,11 +443,7 @@ void WorldImpl::RemoveJoint(Joint* j, bool keep) {
 }
 
 void WorldImpl::FreeParkedJoint(Joint* j) {
-  JointState* js = j->parked_;
-  if (!js) return;
-  j->parked_ = nullptr;
-  DropFromList(parkedJoints, js);
-  delete js;
+  delete Unpark(j->parked_, parkedJoints);
 }
 
 // ---- owners, shapes and compounds -------------------------------------------------------------

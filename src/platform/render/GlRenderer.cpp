@@ -319,7 +319,7 @@ void Upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
 constexpr uint64_t kIdleTextureFrames = 600;
 
 int64_t StorageBytes(int width, int height, PixelFormat format) {
-  return static_cast<int64_t>(width) * height * (format == PixelFormat::Alpha8 ? 1 : 4);
+  return static_cast<int64_t>(width) * height * BytesPerPixel(format);
 }
 
 struct MeshVertex {
