@@ -31,6 +31,7 @@
 #include "platform/Render.h"
 #include "platform/Spline.h"
 #include "platform/physics/BulletHeap.h"
+#include "platform/physics/WorldImpl.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ struct RawWorld {
     comp->calculateLocalInertia(rb->Mass(), inertia);
     btRigidBody::btRigidBodyConstructionInfo info(rb->Mass(), nullptr, comp, inertia);
     auto* body = new btRigidBody(info);
-    body->setSleepingThresholds(0.1f, 0.1f);
+    physics_detail::SetSleepBounds(physics_detail::CurrentSettings(), *body);
     body->setDamping(rb->Drag() > 0 ? 0.1f : 0.0f, 0.05f);
     if (rb->CollisionDetection() == CollisionDetectionMode::Continuous) {
       body->setCcdMotionThreshold(0.05f);

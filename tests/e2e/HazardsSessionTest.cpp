@@ -39,6 +39,11 @@ std::vector<nlohmann::json> Of(const nlohmann::json& dump, const std::string& ki
   return out;
 }
 
+// The money the dump shows less what zombies paid (the car may run one down near the wall).
+int MoneyNotFromZombies(const nlohmann::json& dump) {
+  return dump["money"].get<int>() - dump["zombieMoney"].get<int>();
+}
+
 float HitPoints(const nlohmann::json& dump, size_t part) {
   return dump["car"]["parts"][part]["hitPoints"].get<float>();
 }
@@ -66,7 +71,8 @@ TEST(HazardsSessionTest, TheFirstCarBreaksLevelOnesFirstWallIsPaidAndARestartCle
   ASSERT_GT(broken, standing) << "and the car broke it";
   const nlohmann::json& before = dumps[standing];
   const nlohmann::json& after = dumps[broken];
-  EXPECT_EQ(after["money"].get<int>(), before["money"].get<int>() + 5) << "the plank wall's reward";
+  EXPECT_EQ(MoneyNotFromZombies(after), MoneyNotFromZombies(before) + 5)
+      << "the plank wall's reward";
   int hurt = 0;
   for (size_t p = 0; p < before["car"]["parts"].size(); ++p) {
     if (HitPoints(after, p) < HitPoints(before, p)) {
@@ -80,7 +86,7 @@ TEST(HazardsSessionTest, TheFirstCarBreaksLevelOnesFirstWallIsPaidAndARestartCle
   // Paid once: no later dump of the attempt shows more.
   for (size_t i = broken; i + 1 < dumps.size(); ++i) {
     ASSERT_EQ(dumps[i]["screen"], "play");
-    EXPECT_EQ(dumps[i]["money"].get<int>(), after["money"].get<int>());
+    EXPECT_EQ(MoneyNotFromZombies(dumps[i]), MoneyNotFromZombies(after));
   }
   EXPECT_TRUE(Of(dumps[dumps.size() - 2], "wall").at(0)["broken"]) << "still out at the restart";
 

@@ -190,6 +190,8 @@ void Physics::LoadSettings(const nlohmann::json& doc, const std::string& file) {
       s.sleepLinear = number(value, where);
     } else if (key == "sleepAngularVelocity") {
       s.sleepAngular = number(value, where);
+    } else if (key == "sleepDelay") {
+      s.sleepDelay = number(value, where);
     } else if (key == "contactOffset") {
       s.contactOffset = number(value, where);
     } else if (key == "solverIterations") {

@@ -232,10 +232,7 @@ void PhysicsWorld::OnInput() {
 void PhysicsWorld::ApplySettings() {
   const physics_detail::Settings& s = *impl_->settings;
   impl_->world.getSolverInfo().m_numIterations = s.solverIterations;
-  for (auto* b : impl_->bodies) {
-    b->body->setSleepingThresholds(s.sleepLinear, s.sleepAngular);
-    b->flagsDirty = true;
-  }
+  for (auto* b : impl_->bodies) b->flagsDirty = true;  // sleep bounds are set with the flags
   impl_->dirty = true;
 }
 

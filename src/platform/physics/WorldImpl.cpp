@@ -128,6 +128,19 @@ float ShapeVolume(const btCollisionShape* shape) {
 
 }  // namespace
 
+void SetSleepBounds(const Settings& s, btRigidBody& body) {
+  // Asleep when the body's surface has all but stopped: the angular bound is the linear one over
+  // the radius of gyration about the body's stiffest axis.
+  const btVector3 invInertia = body.getInvInertiaDiagLocal();
+  const float leastInvInertia = invInertia[invInertia.minAxis()];
+  const float gyration =
+      body.getInvMass() <= 0 || leastInvInertia <= 0 ? 0
+                                                     : std::sqrt(body.getInvMass() / leastInvInertia);
+  body.setSleepingThresholds(s.sleepLinear, gyration > 0
+                                                ? std::max(s.sleepAngular, s.sleepLinear / gyration)
+                                                : s.sleepAngular);
+}
+
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
   auto* rb = static_cast<BodyRecord*>(b->getUserPointer());
@@ -326,7 +339,6 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   b->body->setLinearVelocity(ToBt(rb->velocity_));
   b->body->setAngularVelocity(ToBt(rb->angularVelocity_));
   b->body->setDamping(0, 0);
-  b->body->setSleepingThresholds(settings->sleepLinear, settings->sleepAngular);
   b->order = nextOrder++;
   for (const Transform* t = rb->transform()->Parent(); t; t = t->Parent()) ++b->depth;
   b->index = bodies.size();
@@ -812,6 +824,7 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
   body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body->setGravity(rb->useGravity_ && !kinematic ? ToBt(settings->gravity) : btVector3(0, 0, 0));
   body->updateInertiaTensor();
+  SetSleepBounds(*settings, *body);
   if (readd) world.addRigidBody(body, kGroupBody, -1);
 }
 
@@ -1292,6 +1305,7 @@ void WorldImpl::Step(float dt) {
     }
     body->setAngularVelocity(w);
   }
+  gDeactivationTime = settings->sleepDelay;  // Bullet keeps one for every world
   world.stepSimulation(dt, 0, dt);
   float alpha = Alpha();
   for (BodyState* b : bodies) WriteBack(b, alpha);

@@ -24,8 +24,13 @@ struct Settings : SceneState {
   uint32_t collisionMask[32];
   Vector3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
+  // A body sleeps once it has moved slower than these for sleepDelay seconds. The angular bound
+  // of a body is at least the linear one over its radius of gyration, so a small part rocking in
+  // place (a forearm, a chunk) sleeps when its surface has all but stopped, as a body's kinetic
+  // energy per unit mass decides it in the usual component engines.
   float sleepLinear = 0.1f;   // m/s
-  float sleepAngular = 0.1f;  // rad/s
+  float sleepAngular = 0.1f;  // rad/s, the least angular bound
+  float sleepDelay = 2.0f;    // s
   float contactOffset = 0.01f;
   int solverIterations = 10;
   Settings() {
@@ -34,6 +39,8 @@ struct Settings : SceneState {
 };
 /// The current scene's settings; without a scene, fresh defaults whose changes are dropped.
 Settings& CurrentSettings();
+/// Sets a body's sleep bounds from the settings and its mass and inertia (set those first).
+void SetSleepBounds(const Settings& s, btRigidBody& body);
 inline bool LayersCollide(const Settings& s, int a, int b) {
   return (s.collisionMask[a] >> b) & 1u;
 }

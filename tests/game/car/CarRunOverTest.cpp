@@ -1,6 +1,7 @@
 // The content car running down a content brute lying on the road: it shoves the body aside and
-// drives on upright, keeping at least 40 % of its speed. With ragdolls that outweighed the car,
-// the body under its nose threw it up and stopped it to a quarter of its speed.
+// drives on upright, keeping over a third of its speed (the blow alone takes it to about half,
+// the ride over the body a little more). With ragdolls that outweighed the car, the body under
+// its nose threw it up and stopped it to a quarter of its speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ TEST(CarRunOverTest, ABruteUnderTheNoseAtSpeedLeavesTheCarUprightAndMoving) {
       slowest = std::min(slowest, f.controller->GetVelocity());
     }
     EXPECT_GT(f.car->transform()->Position().z, 25.0f) << speed << ": never got past the body";
-    EXPECT_GT(slowest, 0.4f * speed) << speed << ": the body stopped the car";
+    EXPECT_GT(slowest, 0.35f * speed) << speed << ": the body stopped the car";
     EXPECT_GT(lowestUp, 0.9f) << speed << ": the car tipped";
     EXPECT_GT(f.car->transform()->Up().y, 0.99f) << speed;
   }

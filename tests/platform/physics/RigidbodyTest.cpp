@@ -1,6 +1,7 @@
 // Bodies: landing and sleeping, drag, force modes, explosions, mass properties, interpolation,
 // kinematic moves and determinism.
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "PhysicsFixture.h"
 
@@ -25,6 +26,32 @@ TEST_F(PhysicsTest, DroppedBoxLandsAndSleeps) {
   EXPECT_FALSE(rb->IsSleeping());
   Steps(1);
   EXPECT_GT(box->transform()->Position().z, 0.0f);
+}
+
+// A body sleeps once its surface has all but stopped for the delay: a small sphere turning
+// slowly sleeps, a large one turning as fast does not (its rim moves faster than the bound), and
+// neither sleeps before the delay has passed.
+TEST_F(PhysicsTest, SleepFollowsTheSurfaceSpeedAfterTheDelay) {
+  Physics::LoadSettings(nlohmann::json::parse(
+      R"({"sleepLinearVelocity": 0.1, "sleepAngularVelocity": 0.1, "sleepDelay": 0.5})"));
+  struct Case {
+    float radius, spin;
+    bool sleeps;
+  } cases[] = {{0.05f, 0.5f, true}, {2.0f, 0.5f, false}, {2.0f, 0.05f, true}};
+  std::vector<Rigidbody*> bodies;
+  for (const Case& c : cases) {
+    GameObject* go = Object("Spinner", {10.0f * static_cast<float>(bodies.size()), 0, 0});
+    Sphere(go, c.radius);
+    Rigidbody* rb = Body(go, 1, false);
+    rb->SetAngularVelocity({0, c.spin, 0});
+    bodies.push_back(rb);
+  }
+  Steps(static_cast<int>(0.4f / kStep));
+  for (Rigidbody* rb : bodies) EXPECT_FALSE(rb->IsSleeping()) << "asleep before the delay";
+  Steps(static_cast<int>(0.3f / kStep));
+  for (size_t i = 0; i < bodies.size(); ++i)
+    EXPECT_EQ(bodies[i]->IsSleeping(), cases[i].sleeps)
+        << "radius " << cases[i].radius << ", spin " << cases[i].spin;
 }
 
 TEST_F(PhysicsTest, DragSlowsByTheFormula) {
