@@ -190,6 +190,17 @@ struct BusyStage {
 // chunk thrown, a bullet fired) taking their pose and velocity. Layers filter pairs the way raw
 // Bullet does it, with broadphase groups and masks.
 struct RawWorld {
+  // Groups and masks, and two objects without a body (a walker's volume and the road, a spawn
+  // activator and a walker's volume) never paired, as the seam pairs them.
+  struct Filter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+      if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+          (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+        return false;
+      return btRigidBody::upcast(static_cast<btCollisionObject*>(a->m_clientObject)) ||
+             btRigidBody::upcast(static_cast<btCollisionObject*>(b->m_clientObject));
+    }
+  } filter;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -246,17 +257,17 @@ struct RawWorld {
     }
     return Keep(new btSphereShape(0.3f));
   }
-  static constexpr int kStandaloneGroup = 1 << 30;  // no layer uses it
   static int MaskOf(uint32_t layers) {
     uint32_t mask = 0;
-    for (int l = 0; l < 30; ++l) {
+    for (int l = 0; l < 32; ++l) {
       if ((layers >> l) & 1u) mask |= Physics::CollisionMask(l).value;
     }
-    return static_cast<int>(mask | kStandaloneGroup);
+    return static_cast<int>(mask);
   }
 
   explicit RawWorld(BusyStage& stage) {
     world.setGravity(btVector3(0, -9.81f, 0));
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Every body and collider the stage holds, the pooled ones waiting too.
     std::vector<Rigidbody*> rbs;
     std::vector<Collider*> colliders;
@@ -278,9 +289,8 @@ struct RawWorld {
       if (c->IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
       t.object->setCollisionFlags(flags);
       t.object->forceActivationState(t.follows ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-      // Two standalone objects never meet (a walker's volume and the road), as in the seam.
-      t.group = (1 << c->gameObject()->Layer()) | kStandaloneGroup;
-      t.mask = MaskOf(1u << c->gameObject()->Layer()) & ~kStandaloneGroup;
+      t.group = 1 << c->gameObject()->Layer();
+      t.mask = MaskOf(1u << c->gameObject()->Layer());
       twins.push_back(std::move(t));
     }
     Sync();
