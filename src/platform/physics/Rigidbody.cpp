@@ -173,7 +173,7 @@ void Rigidbody::ResetCenterOfMass() {
 }
 
 Vector3 Rigidbody::WorldCenterOfMass() const {
-  if (state_) {
+  if (state_ && !state_->dormant) {  // a dormant body's Bullet pose waits for it to wake
     state_->world->Flush();
     return FromBt(state_->body->getCenterOfMassPosition());
   }

@@ -721,9 +721,9 @@ void WorldImpl::RebuildCompound(BodyState* b) {
   Vector3 center = rb->customCenterOfMass_ ? rb->centerOfMass_ : b->autoCenter;
   Quaternion axes = rb->customInertia_ ? rb->inertiaRotation_ : b->autoRotation;
   // Keep the object where it is while the centre-of-mass frame moves under it.
-  Vector3 objPos;
-  Quaternion objRot;
-  ObjectFromBody(*b, objPos, objRot);
+  Vector3 objPos = b->writtenPos;  // a dormant body's Bullet pose waits for it to wake
+  Quaternion objRot = b->writtenRot;
+  if (!b->dormant) ObjectFromBody(*b, objPos, objRot);
   b->frame = MakeTransform(center, axes);
   // Joints hold their frames in the centre-of-mass frame of each body: rebuild them on top of
   // the new one (their measured anchors are kept), or they pull towards the old centre.
@@ -807,8 +807,10 @@ void WorldImpl::ApplyBodyFlags(BodyState* b) {
     }
     if (handover) {
       // It flies on with the motion it was animated with, so nothing jumps or stops dead.
-      body->setLinearVelocity(ToBt(b->placedVelocity));
-      body->setAngularVelocity(ToBt(b->placedAngularVelocity));
+      Vector3 v, w;
+      PlacedMotion(*b, v, w);
+      body->setLinearVelocity(ToBt(v));
+      body->setAngularVelocity(ToBt(w));
     }
     body->activate(true);
   }
@@ -1079,9 +1081,13 @@ void WorldImpl::Doze(BodyState* b) {
 void WorldImpl::Wake(BodyState* b) {
   b->dormant = false;
   --dormantBodies;
-  // Its Bullet pose is the one of the last step (SyncDormant keeps it); the step to come or the
-  // hand-over moves it on from there, as for any body.
-  world.addRigidBody(b->body.get(), kGroupBody, -1);
+  // At its pose of the last step (SyncDormant keeps it); the step to come or the hand-over moves
+  // it on from there, as for any body.
+  btRigidBody* body = b->body.get();
+  const btTransform w = BodyWorld(*b, b->writtenPos, b->writtenRot);
+  body->setWorldTransform(w);
+  body->setInterpolationWorldTransform(w);
+  world.addRigidBody(body, kGroupBody, -1);
   b->record.inWorld = true;
   jointsUnplaced = true;
 }
@@ -1151,7 +1157,10 @@ void WorldImpl::SyncDormant(BodyState* b) {
   Quaternion q;
   ObjectPose(b->rb->transform(), p, q);
   TrackPlacedMotion(b, p, q);
-  TeleportIfPlaced(b, p, q);  // Bullet's pose only: it is out of the world
+  // Out of the world, its Bullet body is left alone until it wakes (a thousand walking bones
+  // would each be touched every step); it wakes where it was last placed.
+  b->prevPos = b->currPos = b->writtenPos = p;
+  b->prevRot = b->currRot = b->writtenRot = q;
 }
 
 bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q) {
@@ -1170,32 +1179,42 @@ bool WorldImpl::TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternio
 
 void WorldImpl::TrackPlacedMotion(BodyState* b, const Vector3& p, const Quaternion& q) {
   // Frames, not steps: an animator places its bones once a frame, and a frame may run zero,
-  // one or several steps. Velocity = the move since the last placing frame over the game time
-  // between the two frames.
-  constexpr double kStale = 0.25;       // s without a placement: the body stood still
-  constexpr float kTeleportSpeed = 50;  // m/s above which a placement is a jump, not motion
+  // one or several steps. The motion is the move since the last placing frame over the game
+  // time between the two frames.
+  constexpr double kStale = 0.25;  // s without a placement: the body stood still
   double now = scene->Clock().gameTime;
   bool placed = p != b->writtenPos || q != b->writtenRot;
   if (!placed) {
-    if (now != b->placedAt) b->placedVelocity = b->placedAngularVelocity = Vector3(0);
+    if (now != b->placedAt) b->motionTime = 0;
     return;
   }
   double elapsed = now - b->placedAt;
   if (b->placedAt < 0 || elapsed > kStale) {
-    b->placedVelocity = b->placedAngularVelocity = Vector3(0);
+    b->motionTime = 0;
   } else if (elapsed > 0) {
-    float dt = static_cast<float>(elapsed);
-    Vector3 v = (p - b->currPos) / dt;
-    Quaternion dq = q * glm::inverse(b->currRot);
-    if (dq.w < 0) dq = -dq;
-    float angle = 2.0f * std::acos(std::min(1.0f, dq.w));
-    float s = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
-    Vector3 w = s > 1e-6f ? Vector3(dq.x, dq.y, dq.z) / s * (angle / dt) : Vector3(0);
-    if (glm::length(v) > kTeleportSpeed) v = w = Vector3(0);
-    b->placedVelocity = v;
-    b->placedAngularVelocity = w;
+    b->motionFromPos = b->placedPos;
+    b->motionFromRot = b->placedRot;
+    b->motionToPos = p;
+    b->motionToRot = q;
+    b->motionTime = static_cast<float>(elapsed);
   }
+  b->placedPos = p;
+  b->placedRot = q;
   b->placedAt = now;
+}
+
+void WorldImpl::PlacedMotion(const BodyState& b, Vector3& v, Vector3& w) {
+  constexpr float kTeleportSpeed = 50;  // m/s above which a placement is a jump, not motion
+  v = w = Vector3(0);
+  if (b.motionTime <= 0) return;
+  const float dt = b.motionTime;
+  v = (b.motionToPos - b.motionFromPos) / dt;
+  Quaternion dq = b.motionToRot * glm::inverse(b.motionFromRot);
+  if (dq.w < 0) dq = -dq;
+  const float angle = 2.0f * std::acos(std::min(1.0f, dq.w));
+  const float s = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
+  w = s > 1e-6f ? Vector3(dq.x, dq.y, dq.z) / s * (angle / dt) : Vector3(0);
+  if (glm::length(v) > kTeleportSpeed) v = w = Vector3(0);
 }
 
 void WorldImpl::SyncBodyIn(BodyState* b) {

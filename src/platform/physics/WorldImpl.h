@@ -149,9 +149,12 @@ struct BodyMotion {
   Vector3 movePos{0};
   Quaternion moveRot{1, 0, 0, 0};
   bool hasMovePos = false, hasMoveRot = false;
-  // A kinematic body placed by game code (an animated bone): the velocity of its last placed
-  // motion, measured between the frames that placed it, handed on when it turns dynamic.
-  Vector3 placedVelocity{0}, placedAngularVelocity{0};
+  // A kinematic body placed by game code (an animated bone): its last placed motion, between the
+  // poses of two frames that placed it, handed on as velocity when it turns dynamic (worked out
+  // only then: PlacedMotion), and the pose and time of the last placement.
+  Vector3 motionFromPos{0}, motionToPos{0}, placedPos{0};
+  Quaternion motionFromRot{1, 0, 0, 0}, motionToRot{1, 0, 0, 0}, placedRot{1, 0, 0, 0};
+  float motionTime = 0;  // s between the two poses; 0: no motion (it stood still)
   double placedAt = -1;  // game time of the frame that last placed it; -1 never
   bool compoundDirty = true;
   bool flagsDirty = true;
@@ -293,6 +296,7 @@ struct WorldImpl {
   bool TeleportIfPlaced(BodyState* b, const Vector3& p, const Quaternion& q);
   /// Before a kinematic body follows its transform: measures the placed motion.
   void TrackPlacedMotion(BodyState* b, const Vector3& p, const Quaternion& q);
+  static void PlacedMotion(const BodyState& b, Vector3& velocity, Vector3& angularVelocity);
   void WriteBack(BodyState* b, float alpha);
   void BuildJoint(JointState* j);
   void DropJoint(JointState* j);
