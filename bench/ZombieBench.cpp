@@ -64,6 +64,7 @@ struct BusyStage {
 
   BusyStage() {
     Log::SetEchoToStderr(false);
+    Random::InitState(7);  // the same stage whatever ran before it in the process
     Physics::LoadSettings(library.GetData("physics.json"));
     scene.CreateObject("Main")->AddComponent<MainManager>();
     nlohmann::json points = nlohmann::json::array();
@@ -205,7 +206,16 @@ struct RawWorld {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  // Bodies fall asleep by the game's rule (each twin's filter by its user index).
+  struct SleepingWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<physics_detail::SleepFilter> filters;
+    void updateActivationState(btScalar dt) override {
+      physics_detail::UpdateActivation(
+          m_nonStaticRigidBodies, physics_detail::CurrentSettings(), dt,
+          [this](btRigidBody& b) { return &filters[static_cast<size_t>(b.getUserIndex())]; });
+    }
+  } world{&dispatcher, &broadphase, &solver, &config};
   std::vector<btScalar> vertices;
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -341,6 +351,8 @@ struct RawWorld {
       body->setCcdMotionThreshold(0.05f);
       body->setCcdSweptSphereRadius(0.04f);
     }
+    body->setUserIndex(static_cast<int>(world.filters.size()));
+    world.filters.emplace_back();
     Twin t;
     t.rb = rb;
     t.body = body;

@@ -39,7 +39,9 @@ std::vector<nlohmann::json> Of(const nlohmann::json& dump, const std::string& ki
   return out;
 }
 
-// The money the dump shows less what zombies paid (the car may run one down near the wall).
+// The money the dump shows less what zombies paid (the car may run one down near the wall). A
+// reward lands in the frame after it is paid, so a dump taken in the frame a zombie dies counts it
+// in zombieMoney and not yet in the money: compare dumps half a second apart.
 int MoneyNotFromZombies(const nlohmann::json& dump) {
   return dump["money"].get<int>() - dump["zombieMoney"].get<int>();
 }
@@ -69,9 +71,10 @@ TEST(HazardsSessionTest, TheFirstCarBreaksLevelOnesFirstWallIsPaidAndARestartCle
   }
   ASSERT_GT(standing, 0u) << "the wall was spawned ahead of the car";
   ASSERT_GT(broken, standing) << "and the car broke it";
+  ASSERT_LT(broken + 1, dumps.size());
   const nlohmann::json& before = dumps[standing];
   const nlohmann::json& after = dumps[broken];
-  EXPECT_EQ(MoneyNotFromZombies(after), MoneyNotFromZombies(before) + 5)
+  EXPECT_EQ(MoneyNotFromZombies(dumps[broken + 1]), MoneyNotFromZombies(before) + 5)
       << "the plank wall's reward";
   int hurt = 0;
   for (size_t p = 0; p < before["car"]["parts"].size(); ++p) {
@@ -84,9 +87,9 @@ TEST(HazardsSessionTest, TheFirstCarBreaksLevelOnesFirstWallIsPaidAndARestartCle
   }
   EXPECT_EQ(hurt, 1) << "the touching part took the wall's damage";
   // Paid once: no later dump of the attempt shows more.
-  for (size_t i = broken; i + 1 < dumps.size(); ++i) {
+  for (size_t i = broken + 1; i + 1 < dumps.size(); ++i) {
     ASSERT_EQ(dumps[i]["screen"], "play");
-    EXPECT_EQ(MoneyNotFromZombies(dumps[i]), MoneyNotFromZombies(after));
+    EXPECT_EQ(MoneyNotFromZombies(dumps[i]), MoneyNotFromZombies(dumps[broken + 1]));
   }
   EXPECT_TRUE(Of(dumps[dumps.size() - 2], "wall").at(0)["broken"]) << "still out at the restart";
 

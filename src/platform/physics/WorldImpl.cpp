@@ -141,6 +141,36 @@ void SetSleepBounds(const Settings& s, btRigidBody& body) {
                                                 : s.sleepAngular);
 }
 
+void UpdateSleepTime(btRigidBody& body, SleepFilter& f, const Settings& s, float dt) {
+  const int state = body.getActivationState();
+  if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) return;
+  // Smoothed over a quarter of the time to fall asleep; a step's speed may reach this many times
+  // the bounds (a flick), no more.
+  constexpr float kFlick = 4.0f;
+  const float k = std::min(1.0f, dt / std::max(dt, 0.25f * s.sleepDelay));
+  const btVector3& v = body.getLinearVelocity();
+  const btVector3& w = body.getAngularVelocity();
+  f.linear += (v - f.linear) * k;
+  f.angular += (w - f.angular) * k;
+  const float lin = body.getLinearSleepingThreshold(), ang = body.getAngularSleepingThreshold();
+  const bool still = f.linear.length2() < lin * lin && f.angular.length2() < ang * ang &&
+                     v.length2() < kFlick * kFlick * lin * lin &&
+                     w.length2() < kFlick * kFlick * ang * ang;
+  if (still) {
+    body.setDeactivationTime(body.getDeactivationTime() + dt);
+  } else {
+    body.setDeactivationTime(0);
+    body.setActivationState(0);  // as Bullet's own test: neither asleep nor about to be
+  }
+}
+
+void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
+  UpdateActivation(m_nonStaticRigidBodies, *settings, timeStep, [](btRigidBody& body) {
+    auto* r = static_cast<BodyRecord*>(body.getUserPointer());
+    return r && r->body ? &r->body->sleep : nullptr;
+  });
+}
+
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   auto* ra = static_cast<BodyRecord*>(a->getUserPointer());
   auto* rb = static_cast<BodyRecord*>(b->getUserPointer());
@@ -165,6 +195,7 @@ bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btColl
 
 WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
   dispatcher.settings = settings;
+  world.settings = settings;
   gContactAddedCallback = &OnContactAdded;
   gCompoundChildShapePairCallback = &ChildShapesCollide;
   gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;

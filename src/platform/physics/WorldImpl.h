@@ -41,6 +41,44 @@ struct Settings : SceneState {
 Settings& CurrentSettings();
 /// Sets a body's sleep bounds from the settings and its mass and inertia (set those first).
 void SetSleepBounds(const Settings& s, btRigidBody& body);
+
+/// A body's velocities smoothed over a few steps for its sleep test.
+struct SleepFilter {
+  btVector3 linear{0, 0, 0}, angular{0, 0, 0};
+};
+/// One step of a body's sleep test (in place of Bullet's): it counts as still while its smoothed
+/// velocities are under its bounds and its speeds at this step under a few times them, so a body
+/// that only trembles in place (a ragdoll's arm pressed against its joint limit, flicking back and
+/// forth from step to step) comes to rest, and one that moves, even slowly, does not.
+void UpdateSleepTime(btRigidBody& body, SleepFilter& filter, const Settings& s, float dt);
+/// Bullet's activation update for a world's bodies, with the sleep test above; filterOf gives a
+/// body's filter (null: Bullet's own test).
+template <typename FilterOf>
+void UpdateActivation(btAlignedObjectArray<btRigidBody*>& bodies, const Settings& s, float dt,
+                      FilterOf filterOf) {
+  for (int i = 0; i < bodies.size(); ++i) {
+    btRigidBody* body = bodies[i];
+    if (!body) continue;
+    if (SleepFilter* f = filterOf(*body)) {
+      UpdateSleepTime(*body, *f, s, dt);
+    } else {
+      body->updateDeactivation(dt);
+    }
+    if (body->wantsSleeping()) {
+      if (body->isStaticOrKinematicObject()) {
+        body->setActivationState(ISLAND_SLEEPING);
+      } else {
+        if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+        if (body->getActivationState() == ISLAND_SLEEPING) {
+          body->setAngularVelocity(btVector3(0, 0, 0));
+          body->setLinearVelocity(btVector3(0, 0, 0));
+        }
+      }
+    } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+      body->setActivationState(ACTIVE_TAG);
+    }
+  }
+}
 inline bool LayersCollide(const Settings& s, int a, int b) {
   return (s.collisionMask[a] >> b) & 1u;
 }
@@ -175,6 +213,7 @@ struct BodyState : BodyMotion {
   // bone of a zombie that is not a ragdoll) only follows its object, out of the Bullet world.
   bool dormant = false;
   bool pinned = false;  // scratch of a step: a joint ties it to a body that is simulated
+  SleepFilter sleep;
   bool asWritten = false;  // scratch of WriteInterpolated: still where physics put it
 };
 
@@ -225,6 +264,10 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   /// Lays out the constraint list as `order` (exactly the constraints now in the world).
   void OrderConstraints(const std::vector<btTypedConstraint*>& order);
+  const Settings* settings = nullptr;
+
+ protected:
+  void updateActivationState(btScalar timeStep) override;
 };
 
 struct WorldImpl {
