@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 #include "Goal.h"
+#include "SleepingWorld.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 
@@ -104,7 +105,7 @@ struct RawScene {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  scrap::bench::SleepingWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -164,7 +165,7 @@ struct RawScene {
       body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)) *
                               principal);
       body->setDamping(0, 0.05f);
-      body->setSleepingThresholds(0.1f, 0.1f);
+      world.Adopt(*body);  // the game's sleep rule
       world.addRigidBody(body);
       objects.emplace_back(body);
     }

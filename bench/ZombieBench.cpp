@@ -17,6 +17,7 @@
 #include "BenchCar.h"
 #include "Goal.h"
 #include "LaneFire.h"
+#include "SleepingWorld.h"
 #include "game/car/CarController.h"
 #include "game/combat/Projectile.h"
 #include "game/core/MainManager.h"
@@ -31,7 +32,6 @@
 #include "platform/Render.h"
 #include "platform/Spline.h"
 #include "platform/physics/BulletHeap.h"
-#include "platform/physics/WorldImpl.h"
 
 namespace {
 
@@ -206,16 +206,7 @@ struct RawWorld {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  // Bodies fall asleep by the game's rule (each twin's filter by its user index).
-  struct SleepingWorld : btDiscreteDynamicsWorld {
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    std::vector<physics_detail::SleepFilter> filters;
-    void updateActivationState(btScalar dt) override {
-      physics_detail::UpdateActivation(
-          m_nonStaticRigidBodies, physics_detail::CurrentSettings(), dt,
-          [this](btRigidBody& b) { return &filters[static_cast<size_t>(b.getUserIndex())]; });
-    }
-  } world{&dispatcher, &broadphase, &solver, &config};
+  bench::SleepingWorld world{&dispatcher, &broadphase, &solver, &config};
   std::vector<btScalar> vertices;
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -345,14 +336,12 @@ struct RawWorld {
     comp->calculateLocalInertia(rb->Mass(), inertia);
     btRigidBody::btRigidBodyConstructionInfo info(rb->Mass(), nullptr, comp, inertia);
     auto* body = new btRigidBody(info);
-    physics_detail::SetSleepBounds(physics_detail::CurrentSettings(), *body);
+    world.Adopt(*body);
     body->setDamping(rb->Drag() > 0 ? 0.1f : 0.0f, 0.05f);
     if (rb->CollisionDetection() == CollisionDetectionMode::Continuous) {
       body->setCcdMotionThreshold(0.05f);
       body->setCcdSweptSphereRadius(0.04f);
     }
-    body->setUserIndex(static_cast<int>(world.filters.size()));
-    world.filters.emplace_back();
     Twin t;
     t.rb = rb;
     t.body = body;

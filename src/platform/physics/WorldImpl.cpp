@@ -144,10 +144,11 @@ void SetSleepBounds(const Settings& s, btRigidBody& body) {
 void UpdateSleepTime(btRigidBody& body, SleepFilter& f, const Settings& s, float dt) {
   const int state = body.getActivationState();
   if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) return;
-  // Smoothed over a quarter of the time to fall asleep; a step's speed may reach this many times
-  // the bounds (a flick), no more.
+  // Smoothed over five steps of 0.02 s (a tremble flicks back and forth within a step or two); a
+  // step's speed may reach this many times the bounds (a flick), no more.
+  constexpr float kSmoothing = 0.1f;  // s
   constexpr float kFlick = 4.0f;
-  const float k = std::min(1.0f, dt / std::max(dt, 0.25f * s.sleepDelay));
+  const float k = std::min(1.0f, dt / kSmoothing);
   const btVector3& v = body.getLinearVelocity();
   const btVector3& w = body.getAngularVelocity();
   f.linear += (v - f.linear) * k;
@@ -165,10 +166,9 @@ void UpdateSleepTime(btRigidBody& body, SleepFilter& f, const Settings& s, float
 }
 
 void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
-  UpdateActivation(m_nonStaticRigidBodies, *settings, timeStep, [](btRigidBody& body) {
-    auto* r = static_cast<BodyRecord*>(body.getUserPointer());
-    return r && r->body ? &r->body->sleep : nullptr;
-  });
+  // Every rigid body of the world is made by WorldImpl::AddBody.
+  UpdateActivation(m_nonStaticRigidBodies, *settings, timeStep,
+                   [](btRigidBody& body) { return &static_cast<SleepingBody&>(body).sleep; });
 }
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -354,7 +354,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     b->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, b->compound.get(),
                                                   btVector3(1, 1, 1));
-    b->body = std::make_unique<btRigidBody>(info);
+    b->body = std::make_unique<SleepingBody>(info);
     b->body->setUserPointer(&b->record);
     b->record.object = b->body.get();
     b->record.body = b;

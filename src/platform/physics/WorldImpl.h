@@ -46,6 +46,11 @@ void SetSleepBounds(const Settings& s, btRigidBody& body);
 struct SleepFilter {
   btVector3 linear{0, 0, 0}, angular{0, 0, 0};
 };
+/// The world's bodies carry their sleep filter with them (read with their velocities each step).
+struct SleepingBody : btRigidBody {
+  using btRigidBody::btRigidBody;
+  SleepFilter sleep;
+};
 /// One step of a body's sleep test (in place of Bullet's): it counts as still while its smoothed
 /// velocities are under its bounds and its speeds at this step under a few times them, so a body
 /// that only trembles in place (a ragdoll's arm pressed against its joint limit, flicking back and
@@ -213,7 +218,6 @@ struct BodyState : BodyMotion {
   // bone of a zombie that is not a ragdoll) only follows its object, out of the Bullet world.
   bool dormant = false;
   bool pinned = false;  // scratch of a step: a joint ties it to a body that is simulated
-  SleepFilter sleep;
   bool asWritten = false;  // scratch of WriteInterpolated: still where physics put it
 };
 
