@@ -21,7 +21,7 @@ struct SleepingWorld : btDiscreteDynamicsWorld {
   }
   void updateActivationState(btScalar dt) override {
     physics_detail::UpdateActivation(
-        m_nonStaticRigidBodies, physics_detail::CurrentSettings(), dt,
+        m_nonStaticRigidBodies, dt,
         [this](btRigidBody& b) -> physics_detail::SleepFilter* {
           const int i = b.getUserIndex();
           return i >= 0 && static_cast<size_t>(i) < filters.size() ? &filters[static_cast<size_t>(i)]

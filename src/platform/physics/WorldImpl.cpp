@@ -141,7 +141,7 @@ void SetSleepBounds(const Settings& s, btRigidBody& body) {
                                                 : s.sleepAngular);
 }
 
-void UpdateSleepTime(btRigidBody& body, SleepFilter& f, const Settings& s, float dt) {
+void UpdateSleepTime(btRigidBody& body, SleepFilter& f, float dt) {
   const int state = body.getActivationState();
   if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) return;
   // Smoothed over five steps of 0.02 s (a tremble flicks back and forth within a step or two); a
@@ -167,7 +167,7 @@ void UpdateSleepTime(btRigidBody& body, SleepFilter& f, const Settings& s, float
 
 void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
   // Every rigid body of the world is made by WorldImpl::AddBody.
-  UpdateActivation(m_nonStaticRigidBodies, *settings, timeStep,
+  UpdateActivation(m_nonStaticRigidBodies, timeStep,
                    [](btRigidBody& body) { return &static_cast<SleepingBody&>(body).sleep; });
 }
 
@@ -195,7 +195,6 @@ bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btColl
 
 WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
   dispatcher.settings = settings;
-  world.settings = settings;
   gContactAddedCallback = &OnContactAdded;
   gCompoundChildShapePairCallback = &ChildShapesCollide;
   gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;

@@ -55,17 +55,16 @@ struct SleepingBody : btRigidBody {
 /// velocities are under its bounds and its speeds at this step under a few times them, so a body
 /// that only trembles in place (a ragdoll's arm pressed against its joint limit, flicking back and
 /// forth from step to step) comes to rest, and one that moves, even slowly, does not.
-void UpdateSleepTime(btRigidBody& body, SleepFilter& filter, const Settings& s, float dt);
+void UpdateSleepTime(btRigidBody& body, SleepFilter& filter, float dt);
 /// Bullet's activation update for a world's bodies, with the sleep test above; filterOf gives a
 /// body's filter (null: Bullet's own test).
 template <typename FilterOf>
-void UpdateActivation(btAlignedObjectArray<btRigidBody*>& bodies, const Settings& s, float dt,
-                      FilterOf filterOf) {
+void UpdateActivation(btAlignedObjectArray<btRigidBody*>& bodies, float dt, FilterOf filterOf) {
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody* body = bodies[i];
     if (!body) continue;
     if (SleepFilter* f = filterOf(*body)) {
-      UpdateSleepTime(*body, *f, s, dt);
+      UpdateSleepTime(*body, *f, dt);
     } else {
       body->updateDeactivation(dt);
     }
@@ -262,13 +261,13 @@ class FilteringDispatcher : public btCollisionDispatcher {
   bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
-/// Bullet's dynamics world, with its constraint list laid out in an order the seam gives.
+/// Bullet's dynamics world, with its constraint list laid out in an order the seam gives and the
+/// bodies' sleep test of UpdateSleepTime.
 class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   /// Lays out the constraint list as `order` (exactly the constraints now in the world).
   void OrderConstraints(const std::vector<btTypedConstraint*>& order);
-  const Settings* settings = nullptr;
 
  protected:
   void updateActivationState(btScalar timeStep) override;

@@ -30,8 +30,6 @@ TEST(SleepTest, TremblingInPlaceSleepsMovingDoesNot) {
       // One flick past four times the bound restarts the time to fall asleep.
       {"flicked late", [](int i) { return i == 18 ? 2.5f : 0.0f; }, false},
   };
-  Settings settings;
-  settings.sleepDelay = 0.4f;
   for (const Case& c : cases) {
     btSphereShape shape(0.5f);
     btRigidBody body(1.0f, nullptr, &shape, btVector3(0.1f, 0.1f, 0.1f));
@@ -39,12 +37,12 @@ TEST(SleepTest, TremblingInPlaceSleepsMovingDoesNot) {
     SleepFilter filter;
     for (int i = 0; i < 25; ++i) {  // 0.5 s
       body.setAngularVelocity(btVector3(0, c.spin(i), 0));
-      UpdateSleepTime(body, filter, settings, 0.02f);
+      UpdateSleepTime(body, filter, 0.02f);
       if (i < 19) {
         EXPECT_LE(body.getDeactivationTime(), 0.4f) << c.what << ": asleep too soon";
       }
     }
-    gDeactivationTime = settings.sleepDelay;
+    gDeactivationTime = 0.4f;
     EXPECT_EQ(body.wantsSleeping(), c.sleeps) << c.what;
   }
 }
