@@ -31,7 +31,8 @@ class AutoplayWitnessTest : public DeathCountingCarTest {
   }
   std::vector<std::string> Broken() const {
     std::vector<std::string> out;
-    for (const auto& b : witness.Report()["broken"]) out.push_back(b["part"].get<std::string>());
+    const nlohmann::json report = witness.Report();
+    for (const auto& b : report["broken"]) out.push_back(b["part"].get<std::string>());
     return out;
   }
   AutoplayWitness witness;
