@@ -4,6 +4,7 @@
 #include "app/AutoplayRoad.h"
 #include "app/AutoplayWitness.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -272,6 +273,9 @@ class AutoplayDriver : public Component {
     line["installed"] = installed_;
     line["upgraded"] = upgraded_;
     line["abilities"] = abilities_;
+    // What the road cost the car, won or lost: hit points off its parts and parts broken.
+    line["damageTaken"] = std::round(witness_.DamageTaken() * 10.0f) / 10.0f;
+    line["partsBroken"] = witness_.PartsBroken();
     if (std::string(result) == "lose") line["loss"] = witness_.Report();
     installed_.clear();
     upgraded_.clear();

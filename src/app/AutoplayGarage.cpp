@@ -1,6 +1,7 @@
 #include "app/AutoplayGarage.h"
 
 #include <algorithm>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "game/core/MainManager.h"
@@ -50,17 +51,24 @@ bool PieceOfItem(const InventoryItemSO& item, GridPiece& piece) {
   return false;
 }
 
-// How much a part helps, for choosing what to upgrade first: more push, then firepower and
-// utilities, then wheels, then armour.
+// How much a part helps, for choosing what to upgrade first: more push and firepower, then the
+// body blocks that carry the rest (a block that breaks takes its wheel and the piece on top
+// along), then utilities, wheels and armour.
 int UpgradeRank(const Module& module) {
   switch (module.mountType) {
     case MountType::Top: return 0;  // engines, turrets, cannons, shields
-    case MountType::Side: return 1;
-    case MountType::Rear: return 2;
-    case MountType::Wheel: return 3;
-    case MountType::Front: return 4;
-    default: return 5;
+    case MountType::Middle: return 1;
+    case MountType::Side: return 2;
+    case MountType::Rear: return 3;
+    case MountType::Wheel: return 4;
+    case MountType::Front: return 5;
+    default: return 6;
   }
+}
+
+// Among body blocks the front ones first: they meet the zombies, walls and barrels.
+int FrontFirst(const Module& module, const Slot& slot) {
+  return module.mountType == MountType::Middle ? -(slot.Number() % 10) : 0;
 }
 
 bool Settled(const Transform* t) { return t && !Tweens::IsTweening(t); }
@@ -148,6 +156,7 @@ GarageGesture AutoplayGarage::Next() {
   if (buyUpgrades && ui->upgradesUnlocked && ui->upgradesShown && money && panel && panel->mainImg &&
       Settled(ui->upgrade.Get())) {
     const Module* best = nullptr;
+    std::pair<int, int> bestKey;
     for (const auto& ref : slots->slotList) {
       const Slot* slot = ref.Get();
       if (!slot) continue;
@@ -155,7 +164,11 @@ GarageGesture AutoplayGarage::Next() {
         if (!m || m->IsCore() || TriedUpgrade(m->itemID())) continue;
         const InventoryItemSO* item = inventory->GetItemSO(m->itemID());
         if (!item || item->nextLevelItem.empty() || item->upgradeCost > money->moneyCount) continue;
-        if (!best || UpgradeRank(*m) < UpgradeRank(*best)) best = m;
+        const std::pair<int, int> key{UpgradeRank(*m), FrontFirst(*m, *slot)};
+        if (!best || key < bestKey) {
+          best = m;
+          bestKey = key;
+        }
       }
     }
     if (best) {

@@ -1,5 +1,6 @@
 #include "app/AutoplayWitness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -53,7 +54,8 @@ void AutoplayWitness::Begin(const CarController* car, const StageController* sta
   for (const auto& ref : car->parts) {
     const CarPart* p = ref.Get();
     if (!p || !p->gameObject()->ActiveInHierarchy()) continue;
-    parts_.push_back({p->gameObject()->Name(), static_cast<int>(p->partType), p->hitPoints, false});
+    parts_.push_back({ref, p->gameObject()->Name(),
+                      static_cast<int>(p->partType), p->hitPoints, false});
     built_.push_back(p->gameObject()->Name());
   }
 }
@@ -67,20 +69,18 @@ void AutoplayWitness::Watch(const CarController* car, double now) {
   const double t = Round2(now - started_);
   const float z = car->transform()->Position().z;
   float frameDamage = 0;
-  for (const auto& ref : car->parts) {
-    const CarPart* p = ref.Get();
-    if (!p) continue;
-    for (PartSeen& seen : parts_) {
-      if (seen.name != p->gameObject()->Name() || seen.lost) continue;
-      if (p->hitPoints < seen.hitPoints) frameDamage += seen.hitPoints - p->hitPoints;
-      seen.hitPoints = p->hitPoints;
-      if (p->IsDestroyed()) {
-        seen.lost = true;
-        broken_.push_back({{"part", seen.name}, {"t", t}, {"at", StageFraction(z)}});
-      }
-      break;
+  for (PartSeen& seen : parts_) {
+    if (seen.lost) continue;
+    const CarPart* p = seen.part.Get();
+    const float hp = p ? p->hitPoints : 0.0f;
+    if (hp < seen.hitPoints) frameDamage += seen.hitPoints - std::max(hp, 0.0f);
+    seen.hitPoints = hp;
+    if (!p || p->IsDestroyed()) {
+      seen.lost = true;
+      broken_.push_back({{"part", seen.name}, {"t", t}, {"at", StageFraction(z)}});
     }
   }
+  damageTaken_ += frameDamage;
   recentDamage_ = recentDamage_ * 0.98f + frameDamage;
   // A sudden stop: note the solid things just ahead of the car that are not the car.
   if (lastSpeed_ - car->forwardVelocity > kSuddenStop && bumps_.size() < 8) {

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Object.h"
+
 namespace scrap {
 
 class CarController;
+class CarPart;
 class StageController;
 
 /// Watches the car frame by frame during one attempt; Report() tells how it ended.
@@ -21,9 +24,16 @@ class AutoplayWitness {
   /// The attempt's record: the car's build, what broke and when, and, once its blow-up began,
   /// the cause, the place along the stage (0 start pit stop, 1 end one) and the zombies near.
   nlohmann::json Report() const;
+  /// Hit points the car's parts lost in the attempt so far (before its blow-up began).
+  float DamageTaken() const { return damageTaken_; }
+  /// Parts broken in the attempt so far (before its blow-up began).
+  int PartsBroken() const { return static_cast<int>(broken_.size()); }
 
  private:
+  // Followed by identity: a car has several parts of one name (blocks, wheels), and a broken
+  // part leaves the car's part lists in the frame it breaks.
   struct PartSeen {
+    Ref<CarPart> part;
     std::string name;
     int type = 0;
     float hitPoints = 0;
@@ -40,6 +50,7 @@ class AutoplayWitness {
   float startZ_ = 0, endZ_ = 0;
   float lastSpeed_ = 0;
   float recentDamage_ = 0;  // damage taken over the last few seconds, faded
+  float damageTaken_ = 0;
   bool ended_ = false;
   int roadLayer_ = -1;
 };

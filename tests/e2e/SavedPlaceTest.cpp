@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -63,15 +64,24 @@ class SavedPlaceTest : public ::testing::Test {
 
   // A first run's save whose car carries the first engine, moved there from the inventory
   // (the first-run car has none), standing at the given place.
-  void SaveWithAnEngineAt(int level, int stage) {
+  // upgraded: the body blocks at their top level, an engine of the second level and a turret of
+  // the second on the block right of the cab, as a player who upgrades has them by the generated
+  // levels (their zombies break first-level blocks).
+  void SaveWithAnEngineAt(int level, int stage, bool upgraded = false) {
     ASSERT_EQ(RunScrapline("--headless --frames 2 --data-dir '" + data + "'").exitCode, 0);
     constexpr size_t kEngine = 3, kEngineSlot = 33;
+    constexpr int32_t kBlock = 1, kTopBlock = 5, kSecondEngine = 8, kSecondTurret = 21;
+    constexpr size_t kTurretSlot = 36;
     std::vector<int32_t> modules = scrap::test::ReadIntArray(db, "ModulesInserted");
     std::vector<int32_t> inventory = scrap::test::ReadIntArray(db, "InventoryItems");
     ASSERT_GT(modules.size(), kEngineSlot);
     ASSERT_GT(inventory.size(), kEngine);
     ASSERT_GT(inventory[kEngine], 0);
-    modules[kEngineSlot] = static_cast<int32_t>(kEngine);
+    modules[kEngineSlot] = upgraded ? kSecondEngine : static_cast<int32_t>(kEngine);
+    if (upgraded) {
+      std::replace(modules.begin(), modules.end(), kBlock, kTopBlock);
+      modules[kTurretSlot] = kSecondTurret;
+    }
     --inventory[kEngine];
     PutRows(db, {{"ModulesInserted", "string", StoredPrefs::EncodeIntArray(modules)},
                  {"InventoryItems", "string", StoredPrefs::EncodeIntArray(inventory)},
@@ -129,10 +139,10 @@ TEST_F(SavedPlaceTest, AGeneratedLevelLoadedFromASaveWaitsInTheGarage) {
 // The stages of a loaded generated level are played in order: a stage won ends in its finish
 // window, which pays into the save, and leads to the next; one lost (the first engine meets
 // more zombies than it can take by now) is played again. The save holds the rewards and what
-// the zombies paid. Level 6 is the first generated level and the gentlest: later ones bring
-// more brute hordes than a first-engine car gets past.
+// the zombies paid. Level 6 is the first generated level and the gentlest; its zombies break
+// the first car's blocks, so the saved car is an upgraded one.
 TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndEachWinPays) {
-  SaveWithAnEngineAt(6, 1);
+  SaveWithAnEngineAt(6, 1, true);
   const std::string saved = ReadSetting(db, "Money");
   const int before = saved.empty() ? 0 : std::stoi(saved);
   auto ends = Autoplay(3);
@@ -151,7 +161,7 @@ TEST_F(SavedPlaceTest, AutoplayFromASavedGeneratedLevelPlaysItsStagesInOrderAndE
       EXPECT_EQ(e["reward"], 0);
     }
   }
-  EXPECT_GT(stage, 1) << "the first stage is won";
+  EXPECT_GT(stage, 1) << "the first stage is won: " << ends.front().dump();
   // The walls broken on the road so far pay on top of the finish windows and the zombies.
   EXPECT_EQ(ends.back()["money"],
             before + rewards + scrap::test::ZombieMoney(ends) + ends.back().value("wallMoney", 0));

@@ -116,7 +116,10 @@ void ProceduralManager::PopulateStage(SplineComputer& spline, StageController& s
     GameObject* point = source->Instantiate(scene, {p.x, h + 1.0f, p.z}, Quaternion(1, 0, 0, 0),
                                             stage.spawnerParent.Get());
     SpawnPoint* spawn = point ? point->GetComponent<SpawnPoint>() : nullptr;
-    if (spawn) ScaleStats(*spawn, level);
+    // A group (a row of barrels) holds its spawn points below it: each is scaled.
+    std::vector<SpawnPoint*> scaled;
+    if (point) point->GetComponentsInChildren<SpawnPoint>(scaled, true);
+    for (SpawnPoint* s : scaled) ScaleStats(*s, level);
     if (!spawn || (kind != kZombiePack && kind != kBomberPack)) continue;
     const size_t kk = static_cast<size_t>(kind);
     const float zombies = kk < totalMaxZombies.size() ? totalMaxZombies[kk].Evaluate(level) : 1.0f;

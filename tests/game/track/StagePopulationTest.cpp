@@ -162,6 +162,31 @@ TEST_F(StagePopulationTest, LevelFactorsScaleWhatEveryPlacedPointReleases) {
   }
 }
 
+// A row of barrels is a group whose spawn points sit below it: each of them is scaled, not just
+// a point on the group itself (it has none). Unscaled, the later levels' barrels hit as the
+// first level's did.
+TEST_F(StagePopulationTest, LevelFactorsReachTheSpawnPointsOfAGroup) {
+  const Template& row = library.AddTemplate("templates/row.json", nlohmann::json::parse(R"({
+    "name": "Row", "children": [
+      {"name": "First", "components": [{"type": "SpawnPoint"}]},
+      {"name": "Second", "components": [{"type": "SpawnPoint", "overrideStats": true,
+                                         "healthMult": 2, "damageMult": 0.5}]}]})"));
+  procedural->spawnPoints = {TemplateRef{&row}, TemplateRef{&row}};
+  procedural->healthMultByLevel = Constant(1.5f);
+  procedural->damageMultByLevel = Constant(3);
+  Curves(3, 0, 6, 0);
+  procedural->PopulateStage(*spline, *stage);
+  std::vector<SpawnPoint*> placed = Placed();
+  ASSERT_EQ(placed.size(), 4u) << "two placed rows of two";
+  for (const SpawnPoint* p : placed) {
+    const bool own = p->gameObject()->Name() == "Second";
+    EXPECT_TRUE(p->overrideStats);
+    EXPECT_FLOAT_EQ(p->healthMult, own ? 3.0f : 1.5f);
+    EXPECT_FLOAT_EQ(p->damageMult, own ? 1.5f : 3.0f);
+    EXPECT_EQ(p->numberToSpawn, 1) << "a group's points keep their own counts";
+  }
+}
+
 TEST_F(StagePopulationTest, ZeroOrOneSpawnPointPlacesNothing) {
   for (float n : {0.0f, 1.0f}) {
     Curves(n, 0, 5, 0);
