@@ -11,6 +11,7 @@
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Gradient.h"
+#include "platform/engine/HeapTuning.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"
