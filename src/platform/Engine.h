@@ -1,5 +1,6 @@
 // The engine seam the game talks to: objects and components, the scene and its frame order,
-// time, random numbers, input, timed sequences, content files, animation curves and the log.
+// time, random numbers, input, timed sequences, content files, animation curves, the log and
+// the heaps' figures and tuning.
 #pragma once
 
 #include "platform/engine/AnimationCurve.h"
