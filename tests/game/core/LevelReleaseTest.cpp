@@ -171,8 +171,10 @@ TEST_F(LevelReleaseTest, ALeftLevelsLargeBlocksGoBackToTheSystem) {
   ASSERT_EQ(Levels().levelList[4]->ContentObjectCount(), 0);
   const size_t released = largeWaiting();
   ASSERT_GT(released, 0u) << "the level's large blocks wait on the lists once it is gone";
-  Seconds(3);  // and go back to the system 3 s after the release
-  EXPECT_LT(largeWaiting(), released);
+  // They go back to the system 3 s after the release: none waits then (kept, a fifth of them
+  // would still wait here, the next level having taken the rest again).
+  Seconds(3);
+  EXPECT_EQ(largeWaiting(), 0u);
 }
 
 TEST_F(LevelReleaseTest, ARestartLeavesNothingPooledOut) {
