@@ -25,6 +25,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/Window.h"
+#include "platform/engine/HeapTuning.h"
 #include "platform/sdk/LocalPublisherSdk.h"
 
 namespace scrap {
@@ -299,6 +300,9 @@ class AutoplayDriver : public Component {
                      {"meshBytes", s.gpuMeshBytes},
                      {"textureBytes", s.gpuTextureBytes}};
     }
+    // And what the allocator holds: live blocks, free space it keeps, blocks mapped apart.
+    const HeapFigures heap = ReadHeapFigures();
+    line["heap"] = {{"inUse", heap.inUse}, {"free", heap.free}, {"mapped", heap.mapped}};
     if (out) *out << line.dump() << std::endl;
     ++g_stageEnds;
   }

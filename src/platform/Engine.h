@@ -1,5 +1,6 @@
 // The engine seam the game talks to: objects and components, the scene and its frame order,
-// time, random numbers, input, timed sequences, content files, animation curves and the log.
+// time, random numbers, input, timed sequences, content files, animation curves, the log and
+// the heaps' figures and tuning.
 #pragma once
 
 #include "platform/engine/AnimationCurve.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Gradient.h"
+#include "platform/engine/HeapTuning.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"

@@ -340,6 +340,10 @@ Sequence LevelManager::DisablePreviousLevel(Ref<LevelController> level) {
   // Nothing comes back to a level behind the car: its content goes, or every level played
   // would keep its roads, navigation and stage objects for the rest of the session.
   level->ReleaseContent();
+  // Once the content is gone (destroyed at the frame's end, its GPU copies collected within a
+  // couple of seconds), the heaps give back what it held instead of keeping it for good.
+  co_await WaitForSeconds(kLeftBehindTime);
+  ReturnFreeMemory();
 }
 
 void LevelManager::CreateNewLevel(bool initial, int levelOffset) {

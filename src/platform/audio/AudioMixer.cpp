@@ -5,11 +5,12 @@
 
 namespace scrap {
 
-float AudioMixer::Sample(const std::vector<float>& s, double position) {
+float AudioMixer::Sample(const std::vector<int16_t>& s, double position) {
   const size_t i = static_cast<size_t>(position);
   if (i >= s.size()) return 0.0f;
-  const float a = s[i];
-  const float b = i + 1 < s.size() ? s[i + 1] : s[0];
+  constexpr float kScale = 1.0f / 32768.0f;
+  const float a = static_cast<float>(s[i]) * kScale;
+  const float b = static_cast<float>(i + 1 < s.size() ? s[i + 1] : s[0]) * kScale;
   const float t = static_cast<float>(position - static_cast<double>(i));
   return a + (b - a) * t;
 }
@@ -84,7 +85,7 @@ void AudioMixer::Mix(float* out, int frames) {
   if (!paused) {
     for (size_t i = 0; i < voices.size();) {
       Voice& v = voices[i];
-      const std::vector<float>& s = clips[v.clip].samples;
+      const std::vector<int16_t>& s = clips[v.clip].samples;
       const double length = static_cast<double>(s.size());
       bool done = false;
       const float g = v.gain * sfx;
@@ -124,7 +125,7 @@ void AudioMixer::Mix(float* out, int frames) {
 
   auto mixMusic = [&](int clip, double& position, float fade, float volume) {
     if (clip < 0 || fade <= 0) return;
-    const std::vector<float>& s = clips[clip].samples;
+    const std::vector<int16_t>& s = clips[clip].samples;
     const double length = static_cast<double>(s.size());
     const float g = fade * volume * clips[clip].volume * mus;
     for (int n = 0; n < frames && length > 0; ++n) {

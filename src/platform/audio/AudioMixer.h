@@ -12,7 +12,7 @@ namespace scrap {
 /// A decoded sound and the rules it plays by.
 struct SoundClip {
   std::string name;
-  std::vector<float> samples;  // mono at the mixer's rate
+  std::vector<int16_t> samples;  // mono at the mixer's rate, full scale 32768 (as decoded)
   float volume = 1.0f;
   float pitchVariation = 0.0f;
   int maxVoices = 4;
@@ -81,7 +81,7 @@ class AudioMixer {
   int ActiveVoices(int clip) const;
 
  private:
-  static float Sample(const std::vector<float>& s, double position);
+  static float Sample(const std::vector<int16_t>& s, double position);
 };
 
 }  // namespace scrap

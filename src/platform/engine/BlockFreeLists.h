@@ -40,6 +40,23 @@ class BlockFreeLists {
     }
     Poison(static_cast<char*>(block) + sizeof(Link), bytes - sizeof(Link));
   }
+  /// Hands every waiting block of class c to release (each usable over bytes) and keeps none.
+  template <class Release>
+  void TakeAll(std::size_t c, std::size_t bytes, Release release) {
+    Link* f = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      f = free_[c];
+      free_[c] = nullptr;
+      waiting_[c] = 0;
+    }
+    while (f) {
+      Link* next = f->next;
+      Unpoison(f, bytes);
+      release(static_cast<void*>(f));
+      f = next;
+    }
+  }
   /// How many blocks of class c wait.
   std::size_t Waiting(std::size_t c) {
     std::lock_guard<std::mutex> lock(mutex_);

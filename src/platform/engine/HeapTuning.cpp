@@ -1,5 +1,7 @@
 #include "platform/engine/HeapTuning.h"
 
+#include "platform/engine/RecyclingHeap.h"
+
 #include <cstdlib>  // defines __GLIBC__ where it applies
 
 #if defined(__GLIBC__)
@@ -17,6 +19,25 @@ void KeepLargeBlocksOutOfTheHeap() {
   // stage with no more live data. A fixed threshold keeps them out (and stops the rise).
   mallopt(M_MMAP_THRESHOLD, kOwnPagesFromBytes);
 #endif
+}
+
+size_t ReturnFreeMemory() {
+  const size_t released = recycling_heap::ReleaseWaiting(kOwnPagesFromBytes);
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  return released;
+}
+
+HeapFigures ReadHeapFigures() {
+  HeapFigures f;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const struct mallinfo2 m = mallinfo2();
+  f.inUse = m.uordblks;
+  f.free = m.fordblks;
+  f.mapped = m.hblkhd;
+#endif
+  return f;
 }
 
 }  // namespace scrap

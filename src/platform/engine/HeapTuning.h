@@ -1,5 +1,7 @@
-// Keeps large short-lived blocks out of the process heap, so a long session's heap stays flat.
+// Keeps a long session's heap flat: large short-lived blocks apart, free memory given back.
 #pragma once
+
+#include <cstddef>
 
 namespace scrap {
 
@@ -10,5 +12,19 @@ constexpr int kOwnPagesFromBytes = 32 * 1024;
 /// kOwnPagesFromBytes and more are mapped apart instead of carved from the heap; elsewhere it
 /// does nothing (the platform allocator decides).
 void KeepLargeBlocksOutOfTheHeap();
+
+/// Gives the system back memory the heaps keep free: the recycling heap's waiting blocks of
+/// kOwnPagesFromBytes and up, and (glibc) the free pages inside the process heap. For a moment
+/// when much has just been freed (a level left behind), not for every frame: large blocks are
+/// mapped again when next needed. Returns the recycling heap's bytes given back.
+size_t ReturnFreeMemory();
+
+/// What the allocator holds, in bytes (all zero where the platform does not say).
+struct HeapFigures {
+  size_t inUse = 0;   // live blocks in the heap and arenas
+  size_t free = 0;    // free space kept in the heap and arenas
+  size_t mapped = 0;  // blocks with pages of their own
+};
+HeapFigures ReadHeapFigures();
 
 }  // namespace scrap

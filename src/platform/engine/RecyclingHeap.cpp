@@ -84,6 +84,19 @@ std::size_t Waiting(std::size_t size) {
   return c < 0 ? 0 : Heap().Waiting(static_cast<std::size_t>(c));
 }
 
+std::size_t ReleaseWaiting(std::size_t fromBytes) {
+  std::size_t released = 0;
+  for (int c = 0; c < kBlockClasses; ++c) {
+    const std::size_t bytes = kSmallestBlock << c;
+    if (bytes < fromBytes) continue;
+    Heap().TakeAll(static_cast<std::size_t>(c), bytes, [&](void* block) {
+      std::free(block);
+      released += bytes;
+    });
+  }
+  return released;
+}
+
 bool Reserve(std::size_t size, std::size_t count) {
   const int c = BlockClass(size + kHeaderSize);
   if (c < 0) return false;

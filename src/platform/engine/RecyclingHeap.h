@@ -22,6 +22,10 @@ bool Free(void* payload);
 bool Reserve(std::size_t size, std::size_t count);
 /// How many blocks that fit size bytes wait on their free list (0 for sizes not kept).
 std::size_t Waiting(std::size_t size);
+/// Gives the system the waiting blocks of fromBytes and up (header included): a session's
+/// peaks of large blocks (navigation tiles, collision trees of long roads) would otherwise stay
+/// held for good. Returns the bytes given back.
+std::size_t ReleaseWaiting(std::size_t fromBytes);
 
 }  // namespace recycling_heap
 }  // namespace scrap

@@ -1,8 +1,10 @@
 // An image on the CPU (sprites and rendered item icons in RGBA, the glyph atlas as coverage
-// alone); the renderer uploads it and re-uploads whenever version changes.
+// alone); the renderer uploads it and re-uploads whenever version changes. Pixels that can be
+// made again (a sprite's, from its file's bytes) leave the CPU once the driver holds them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/MathTypes.h"
@@ -24,21 +26,44 @@ class Texture2D : public Object {
   int width = 0;
   int height = 0;
   PixelFormat format = PixelFormat::Rgba8;
-  std::vector<uint8_t> rgba;  // the pixels, whatever the format
+  mutable std::vector<uint8_t> rgba;  // the pixels, whatever the format (RestorePixels fills)
   uint32_t version = 1;
   /// Linear filtering when true, nearest when false.
   bool smooth = true;
 
   int BytesPerPixel() const { return scrap::BytesPerPixel(format); }
+  size_t PixelBytes() const {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) *
+           static_cast<size_t>(BytesPerPixel());
+  }
   void Resize(int w, int h) {
+    remake_ = nullptr;
     width = w;
     height = h;
-    rgba.assign(
-        static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(BytesPerPixel()), 0);
+    rgba.assign(PixelBytes(), 0);
     ++version;
   }
   void SetPixel(int x, int y, const Color& c);
   Color GetPixel(int x, int y) const;
+
+  /// Makes the pixels again, PixelBytes() of them in this format (rows from the top); false
+  /// when it cannot any more.
+  using Remake = std::function<bool(std::vector<uint8_t>& pixels)>;
+  /// The pixels can be made again (a sprite from its file's bytes, an effect's copy from its
+  /// sprite), so ReleasePixels may let them go. Writing pixels through SetPixel or Resize
+  /// forgets it; a writer of rgba bumps version, which keeps them too.
+  void KeepRemake(Remake remake);
+  /// Lets go of the pixels when they can be made again and are still what it makes (the version
+  /// they were made at): true when they went. Size and version stay.
+  bool ReleasePixels();
+  /// Makes the pixels again when they were let go: false when there are none to be had.
+  bool RestorePixels() const;
+  /// Has its pixels now, or can make them again.
+  bool PixelsAvailable() const { return rgba.size() >= PixelBytes() || remake_ != nullptr; }
+
+ private:
+  Remake remake_;
+  uint32_t remakeVersion_ = 0;  // the version whose pixels remake_ makes
 };
 
 }  // namespace scrap

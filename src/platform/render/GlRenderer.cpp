@@ -527,15 +527,20 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshData& mesh) {
 }
 
 unsigned GlRenderer::TextureFor(const Texture2D* texture) {
-  if (!texture || texture->width <= 0 || texture->height <= 0 ||
-      texture->rgba.size() < static_cast<size_t>(texture->width) *
-                                 static_cast<size_t>(texture->height) *
-                                 static_cast<size_t>(texture->BytesPerPixel())) {
+  if (!texture || texture->width <= 0 || texture->height <= 0 || !texture->PixelsAvailable()) {
     return white_;
   }
+  if (auto it = textures_.find(texture->InstanceId()); it != textures_.end()) {
+    GpuTexture& g = it->second;
+    if (g.id && g.version == texture->version && g.smooth == texture->smooth && g.source) {
+      g.lastDrawn = frames_;
+      return g.id;
+    }
+  }
+  // Pixels that were let go are decoded again for the upload.
+  if (!texture->RestorePixels()) return white_;
   GpuTexture& g = textures_[texture->InstanceId()];
   g.lastDrawn = frames_;
-  if (g.id && g.version == texture->version && g.smooth == texture->smooth && g.source) return g.id;
   if (!g.id) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -572,6 +577,9 @@ unsigned GlRenderer::TextureFor(const Texture2D* texture) {
   g.version = texture->version;
   g.smooth = texture->smooth;
   g.source = const_cast<Texture2D*>(texture);
+  // A sprite's pixels leave the CPU once the driver has them: they are its file's, decoded
+  // again if it is uploaded again (after it was idle) or read.
+  g.source->ReleasePixels();
   return g.id;
 }
 

@@ -15,8 +15,22 @@ struct Derived {
 
 using Cache = std::unordered_map<uint64_t, Derived>;
 
+// Each pixel of source through transform into out (both RGBA of one size); false when the
+// copy looks like its source.
+template <class Transform>
+bool Derive(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Transform transform) {
+  bool changed = false;
+  for (size_t i = 0; i + 3 < in.size() && i + 3 < out.size(); i += 4) {
+    transform(&in[i], &out[i]);
+    if (out[i] != in[i] || out[i + 1] != in[i + 1] || out[i + 2] != in[i + 2]) changed = true;
+  }
+  return changed;
+}
+
 // Copies are rebuilt when the source changes; entries of destroyed sources are swept as the
-// cache grows, so a long session that loads and drops icons does not keep their copies.
+// cache grows, so a long session that loads and drops icons does not keep their copies. Like
+// the sprites, a copy's pixels leave the CPU once the driver has them and are derived again
+// from the source when needed.
 template <class Transform>
 const Texture2D* Lookup(Cache& cache, const Texture2D* source, Transform transform) {
   // Coverage alone reads as white: greyscale and alpha mask already look like it.
@@ -31,20 +45,32 @@ const Texture2D* Lookup(Cache& cache, const Texture2D* source, Transform transfo
       i = i->second.source.Get() ? std::next(i) : cache.erase(i);
     }
   }
+  // A sprite whose pixels left for the driver is decoded for the copy and let go again after.
+  const bool hadPixels = source->rgba.size() >= source->PixelBytes();
+  if (!source->RestorePixels()) return nullptr;
   Derived& d = cache[source->InstanceId()];
   d.source = const_cast<Texture2D*>(source);
   d.version = source->version;
   d.copy = std::make_unique<Texture2D>(source->width, source->height);
   d.copy->smooth = source->smooth;
-  d.identity = true;
-  const std::vector<uint8_t>& in = source->rgba;
-  std::vector<uint8_t>& out = d.copy->rgba;
-  for (size_t i = 0; i + 3 < in.size() && i + 3 < out.size(); i += 4) {
-    transform(&in[i], &out[i]);
-    if (out[i] != in[i] || out[i + 1] != in[i + 1] || out[i + 2] != in[i + 2]) d.identity = false;
+  d.identity = !Derive(source->rgba, d.copy->rgba, transform);
+  if (!hadPixels) d.source->ReleasePixels();
+  if (d.identity) {
+    d.copy.reset();
+    return nullptr;
   }
-  if (d.identity) d.copy.reset();
-  return d.identity ? nullptr : d.copy.get();
+  d.copy->KeepRemake([from = d.source, version = d.version, size = d.copy->PixelBytes(),
+                      transform](std::vector<uint8_t>& pixels) {
+    Texture2D* s = from.Get();
+    if (!s || s->version != version) return false;
+    const bool had = s->rgba.size() >= s->PixelBytes();
+    if (!s->RestorePixels()) return false;
+    pixels.assign(size, 0);
+    Derive(s->rgba, pixels, transform);
+    if (!had) s->ReleasePixels();
+    return true;
+  });
+  return d.copy.get();
 }
 }  // namespace
 

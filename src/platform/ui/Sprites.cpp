@@ -46,6 +46,17 @@ std::unique_ptr<Texture2D> Builtin(std::string_view shape) {
   return tex;
 }
 
+// RGBA rows from the top; false when the bytes are not a PNG.
+bool DecodePng(const std::vector<uint8_t>& file, int& w, int& h, std::vector<uint8_t>& rgba) {
+  int channels = 0;
+  unsigned char* pixels =
+      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
+  if (!pixels) return false;
+  rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
 std::unique_ptr<Texture2D> LoadPng(const std::filesystem::path& file) {
   // A folder opens as a stream of unknown length; only a file of sane size is read.
   constexpr std::streamoff kMaxPngBytes = 64 << 20;
@@ -55,18 +66,24 @@ std::unique_ptr<Texture2D> LoadPng(const std::filesystem::path& file) {
   if (!in) return nullptr;
   std::streamoff size = in.tellg();
   if (size <= 0 || size > kMaxPngBytes) return nullptr;
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!in || bytes.empty()) return nullptr;
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!pixels) return nullptr;
-  auto tex = std::make_unique<Texture2D>(w, h);
-  std::copy(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4,
-            tex->rgba.begin());
-  stbi_image_free(pixels);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!DecodePng(bytes, w, h, rgba)) return nullptr;
+  auto tex = std::make_unique<Texture2D>();
+  tex->width = w;
+  tex->height = h;
+  tex->rgba = std::move(rgba);
+  // The file's bytes stay (a few KB where the pixels are tens): the renderer lets the pixels
+  // go once the driver has them, and they are decoded again when needed.
+  auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  tex->KeepRemake([kept, w, h](std::vector<uint8_t>& pixels) {
+    int fw = 0, fh = 0;
+    return DecodePng(*kept, fw, fh, pixels) && fw == w && fh == h;
+  });
   return tex;
 }
 }  // namespace

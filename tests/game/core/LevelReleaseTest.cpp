@@ -1,7 +1,7 @@
 // What a long session leaves behind, on the shipped scene: a level the car has left keeps its
 // root in the list and nothing else (its road meshes, navigation, stage objects and spawn points
 // are gone), the event lists and the live objects do not grow level after level, and a restart
-// leaves nothing pooled out.
+// leaves nothing pooled out; the heaps give a left level's large blocks back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "game/core/StageController.h"
 #include "game/track/SpawnPoint.h"
 #include "platform/Engine.h"
+#include "platform/engine/RecyclingHeap.h"
 #include "platform/Nav.h"
 #include "platform/Pool.h"
 #include "platform/Spline.h"
@@ -152,6 +153,28 @@ TEST_F(LevelReleaseTest, LevelsLeftBehindKeepOnlyTheirRootAndNothingGrowsPerLeve
   EXPECT_EQ(after.roadMeshes, OutsideLeftBehind(&Under<SplineMesh>, 4, 10));
   EXPECT_EQ(after.navSurfaces, OutsideLeftBehind(&Under<NavSurface>, 4, 10));
   EXPECT_EQ(after.spawnPoints, OutsideLeftBehind(&Under<SpawnPoint>, 4, 10));
+}
+
+// The large blocks a left level's collision trees, navigation and crowd held go back to the
+// system once it is released, instead of waiting in the recycling heap for good.
+TEST_F(LevelReleaseTest, ALeftLevelsLargeBlocksGoBackToTheSystem) {
+  auto largeWaiting = [] {
+    size_t bytes = 0;
+    for (size_t block = 32 * 1024; block <= 4 * 1024 * 1024; block *= 2)
+      bytes += recycling_heap::Waiting(block - 16) * block;
+    return bytes;
+  };
+  FinishStage();
+  FinishStage();
+  EventManager::Instance()->LevelEndEvent();  // level 4 is left: released 3 s on
+  Seconds(3.5f);
+  ASSERT_EQ(Levels().levelList[4]->ContentObjectCount(), 0);
+  const size_t released = largeWaiting();
+  ASSERT_GT(released, 0u) << "the level's large blocks wait on the lists once it is gone";
+  // They go back to the system 3 s after the release: none waits then (kept, a fifth of them
+  // would still wait here, the next level having taken the rest again).
+  Seconds(3);
+  EXPECT_EQ(largeWaiting(), 0u);
 }
 
 TEST_F(LevelReleaseTest, ARestartLeavesNothingPooledOut) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/audio/OggDecoder.h"
 
 namespace scrap {
 namespace {
@@ -198,6 +202,36 @@ TEST_F(AudioSystemTest, EffectsAndMusicVolumesScaleTheirBusesOnly) {
   audio->SetEffects(true, 0.0f);
   audio->Play("steady");
   EXPECT_LT(Rms(Run(0.3f), 0, 6615), 1e-4f) << "volume 0 is silent";
+}
+
+// Sounds are held as 16-bit samples: at the table's rate they are the decoder's own, and a
+// resampled copy lies within rounding of the straight line between them.
+TEST(OggDecodeTest, SixteenBitSamplesKeepTheDecodedSound) {
+  const std::filesystem::path file =
+      std::filesystem::path(SCRAPLINE_SOURCE_CONTENT) / "audio/impact.ogg";
+  std::vector<int16_t> native, doubled;
+  std::string error;
+  ASSERT_TRUE(DecodeOggMono(file, 22050, native, error)) << error;
+  ASSERT_TRUE(DecodeOggMono(file, 44100, doubled, error)) << error;
+  ASSERT_GT(native.size(), 1000u);
+  ASSERT_EQ(doubled.size(), native.size() * 2);
+  int loud = 0;
+  for (size_t i = 0; i + 1 < native.size(); ++i) {
+    ASSERT_EQ(doubled[2 * i], native[i]) << i;
+    const double between = (native[i] + native[i + 1]) / 2.0;
+    ASSERT_LE(std::abs(doubled[2 * i + 1] - between), 0.5) << i;
+    if (std::abs(native[i]) > 3000) ++loud;
+  }
+  EXPECT_GT(loud, 100) << "a sound, not silence";
+  // Played at its own pitch and full volume, a voice mixes to exactly those samples.
+  Scene scene;
+  AudioSystem* audio = scene.AddSubsystem<AudioSystem>();
+  audio->LoadTable(Table(), "sounds.json", SCRAPLINE_SOURCE_CONTENT);
+  ASSERT_TRUE(audio->Play("steady"));
+  std::vector<float> out(native.size());
+  audio->Mix(out.data(), static_cast<int>(out.size()));
+  for (size_t i = 0; i < native.size(); ++i)
+    ASSERT_FLOAT_EQ(out[i], std::tanh(static_cast<float>(native[i]) / 32768.0f)) << i;
 }
 
 TEST(AudioTableTest, BadTablesNameTheField) {

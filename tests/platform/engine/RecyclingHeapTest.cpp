@@ -1,4 +1,5 @@
-// The recycling heap's reserve: blocks made ready up front, topped up rather than added to.
+// The recycling heap's reserve: blocks made ready up front, topped up rather than added to, and
+// large waiting blocks given back on request.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +32,33 @@ TEST(RecyclingHeapTest, ReserveTopsTheListUpAndAllocationsTakeFromIt) {
   EXPECT_EQ(recycling_heap::Waiting(kSize), ready - 40);
   for (void* p : blocks) EXPECT_TRUE(recycling_heap::Free(p));
   EXPECT_EQ(recycling_heap::Waiting(kSize), ready);
+}
+
+// A session's peaks of large blocks go back to the system when asked, blocks still in use and
+// small blocks' lists (the reserve that keeps steady steps from allocating) stay as they were.
+TEST(RecyclingHeapTest, ReleasingWaitingBlocksGivesBackLargeOnesOnly) {
+  constexpr std::size_t kSmall = 200, kLarge = 100 * 1024, kFrom = 32 * 1024;
+  ASSERT_TRUE(recycling_heap::Reserve(kSmall, 16));
+  ASSERT_TRUE(recycling_heap::Reserve(kLarge, 3));
+  void* held = recycling_heap::Allocate(kLarge, 16);
+  ASSERT_NE(held, nullptr);
+  static_cast<char*>(held)[kLarge - 1] = 7;
+  const std::size_t small = recycling_heap::Waiting(kSmall);
+  const std::size_t large = recycling_heap::Waiting(kLarge);
+  ASSERT_GE(large, 2u);
+
+  EXPECT_GE(recycling_heap::ReleaseWaiting(kFrom), large * 128 * 1024);
+  EXPECT_EQ(recycling_heap::Waiting(kLarge), 0u);
+  EXPECT_EQ(recycling_heap::Waiting(kSmall), small);
+  EXPECT_EQ(recycling_heap::ReleaseWaiting(kFrom), 0u) << "nothing waits any more";
+
+  // The block in use is untouched, and freed it waits again like any other.
+  EXPECT_EQ(static_cast<char*>(held)[kLarge - 1], 7);
+  EXPECT_TRUE(recycling_heap::Free(held));
+  EXPECT_EQ(recycling_heap::Waiting(kLarge), 1u);
+  void* again = recycling_heap::Allocate(kLarge, 16);
+  EXPECT_EQ(again, held);
+  EXPECT_TRUE(recycling_heap::Free(again));
 }
 
 TEST(RecyclingHeapTest, SizesPastTheLargestClassAreNotReserved) {

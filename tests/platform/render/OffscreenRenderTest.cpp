@@ -364,6 +364,50 @@ TEST_F(OffscreenRender, TexturesNotDrawnForAWhileLeaveTheDriverAndComeBack) {
   EXPECT_EQ(window->LastFrameStats().gpuTextures, shown.gpuTextures);
 }
 
+// Pixels that can be made again (a sprite's, from its file) leave the CPU once uploaded; a read
+// or a second upload after the driver let the texture go makes them again, and pixels written
+// since they were made stay, being the only copy.
+TEST_F(OffscreenRender, PixelsThatCanBeMadeAgainLeaveTheCpuOnceUploaded) {
+  scene.AddSubsystem<Overlay2D>();
+  auto* quad = scene.AddSubsystem<QuadWriter>();
+  Texture2D tex(2, 2);
+  tex.smooth = false;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) tex.SetPixel(x, y, {1, 0, 1, 1});
+  }
+  int made = 0;
+  tex.KeepRemake([&made](std::vector<uint8_t>& pixels) {
+    ++made;
+    pixels.clear();
+    for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {255, 0, 255, 255});
+    return true;
+  });
+  quad->min = {0, 0};
+  quad->max = {40, 40};
+  quad->texture = &tex;
+  EXPECT_TRUE(Near(Draw().At(20, 20), {1, 0, 1}));
+  EXPECT_TRUE(tex.rgba.empty());
+  EXPECT_EQ(tex.GetPixel(1, 1), Color(1, 0, 1, 1));
+  EXPECT_EQ(made, 1);
+  const int64_t uploads = window->LastFrameStats().textureStorages;
+  for (int round = 0; round < 2; ++round) {
+    quad->texture = nullptr;  // idle: it leaves the driver
+    for (int i = 0; i < 60 * 12; ++i) scene.Tick(1.0f / 60.0f);
+    quad->texture = &tex;
+    EXPECT_TRUE(Near(Draw().At(20, 20), {1, 0, 1})) << round;
+    EXPECT_TRUE(tex.rgba.empty()) << round;
+  }
+  EXPECT_EQ(made, 2) << "the first upload again took the pixels the read had made";
+  EXPECT_EQ(window->LastFrameStats().textureStorages, uploads + 2);
+
+  ASSERT_TRUE(tex.RestorePixels());
+  for (int i = 0; i < 4; ++i) tex.rgba[static_cast<size_t>(i) * 4] = 0;  // blue now
+  ++tex.version;
+  EXPECT_TRUE(Near(Draw().At(20, 20), {0, 0, 1}));
+  EXPECT_EQ(tex.rgba.size(), 16u);
+  EXPECT_FALSE(tex.ReleasePixels());
+}
+
 // A coverage texture (the glyph atlas) draws as white at its alpha, tinted by the vertex colour,
 // at a quarter of the storage of the same image in RGBA.
 TEST_F(OffscreenRender, CoverageTexturesDrawWhiteAtTheirAlpha) {

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
+#include "platform/ui/EffectTextures.h"
 
 namespace scrap::test {
 
@@ -151,6 +152,41 @@ TEST_F(UiContentTest, SpritesComeFromBuiltinsOrTheContentFolder) {
   GameObject* go = library.AddTemplate("rounded.json", json).Instantiate(scene);
   ASSERT_NE(go, nullptr);
   EXPECT_EQ(go->GetComponent<Image>()->sprite.Get(), Sprites::Get("builtin:rounded"));
+}
+
+// A sprite's pixels may leave the CPU (the renderer lets them go once the driver has them):
+// they come back as the file has them, and an effect's copy made while they are away, or after
+// its own pixels went, is the copy made from the file.
+TEST_F(UiContentTest, SpritePixelsThatWentComeBackAsTheFileHasThem) {
+  ContentLibrary real(SCRAPLINE_SOURCE_CONTENT);
+  Texture2D* sprite = Sprites::Get("generated/sprites/ui/roulette_arrow.png");
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_TRUE(sprite->RestorePixels());
+  const std::vector<uint8_t> file = sprite->rgba;
+  ASSERT_EQ(file.size(), sprite->PixelBytes());
+  const Texture2D* grey = effect_textures::Greyscale(sprite);
+  ASSERT_NE(grey, nullptr);
+  const std::vector<uint8_t> greyPixels = grey->rgba;
+
+  ASSERT_TRUE(sprite->ReleasePixels());
+  EXPECT_TRUE(sprite->rgba.empty());
+  EXPECT_TRUE(sprite->PixelsAvailable());
+  ASSERT_TRUE(const_cast<Texture2D*>(grey)->ReleasePixels());
+  ASSERT_TRUE(grey->RestorePixels());
+  EXPECT_EQ(grey->rgba, greyPixels);
+  EXPECT_TRUE(sprite->rgba.empty()) << "the copy was derived without keeping the sprite's pixels";
+  ASSERT_TRUE(sprite->RestorePixels());
+  EXPECT_EQ(sprite->rgba, file);
+
+  // Pixels written since they were made are the only copy: they stay, and so does the copy
+  // derived from the sprite as it was, which no longer comes back once let go.
+  sprite->rgba[0] ^= 0xFF;
+  ++sprite->version;
+  EXPECT_FALSE(sprite->ReleasePixels());
+  EXPECT_EQ(sprite->rgba.size(), file.size());
+  ASSERT_TRUE(const_cast<Texture2D*>(grey)->ReleasePixels());
+  EXPECT_FALSE(grey->RestorePixels());
+  sprite->rgba[0] ^= 0xFF;
 }
 
 }  // namespace scrap::test
