@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kStages = 20;
 constexpr int kFlatAfter = 3;  // the stage whose figure the later ones are held to
+constexpr int kReadings = 10;          // of the resident set at each stage end,
+constexpr useconds_t kReadingGapUs = 25000;  // 25 ms apart
 
 /// The resident set of a process in MB, or NaN once it has gone.
 double ResidentMb(pid_t pid) {
@@ -121,7 +123,7 @@ void BM_RenderedSessionMemory(benchmark::State& state) {
     const int installed = RunGame({"--headless", "--seed", "1", "--script", data + "/engine.txt",
                                    "--data-dir", data},
                                   false, [](pid_t, const std::string&) {});
-    std::vector<double> rss, lessDriver;
+    std::vector<double> rss, highs, lessDriver;
     // Capped in simulated time: a session whose autoplay stops pressing ends there, and the
     // stages it reached are reported.
     const int played = RunGame(
@@ -129,9 +131,21 @@ void BM_RenderedSessionMemory(benchmark::State& state) {
          "--data-dir", data},
         true, [&](pid_t pid, const std::string& line) {
           if (line.find("\"stage_end\"") == std::string::npos) return;
-          const double resident = ResidentMb(pid), code = DriverCodeMb(pid);
-          rss.push_back(resident);
-          lessDriver.push_back(resident - code);
+          // Within a frame the resident set swings by a few MB (the software driver's blocks of
+          // the frame, made and freed): what the game holds is the least of a few readings over
+          // a quarter of a second after the stage end, its peak the most.
+          double low = ResidentMb(pid), high = low;
+          for (int k = 0; k < kReadings - 1; ++k) {
+            usleep(kReadingGapUs);
+            const double r = ResidentMb(pid);
+            if (std::isnan(r)) break;
+            low = std::min(low, r);
+            high = std::max(high, r);
+          }
+          const double code = DriverCodeMb(pid);
+          rss.push_back(low);
+          highs.push_back(high);
+          lessDriver.push_back(high - code);
           driverCode = code;
         });
     fs::remove_all(data);
@@ -146,7 +160,7 @@ void BM_RenderedSessionMemory(benchmark::State& state) {
     peakLessDriver = 0;
     for (size_t i = kFlatAfter - 1; i < rss.size(); ++i) {
       drift = std::max(drift, std::fabs(rss[i] - atFlat));
-      peak = std::max(peak, rss[i]);
+      peak = std::max(peak, highs[i]);
       peakLessDriver = std::max(peakLessDriver, lessDriver[i]);
     }
     last = rss.back();
