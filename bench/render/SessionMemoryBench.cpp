@@ -127,10 +127,13 @@ void BM_RenderedSessionMemory(benchmark::State& state) {
     // Capped in simulated time: a session whose autoplay stops pressing ends there, and the
     // stages it reached are reported.
     const int played = RunGame(
-        {"--autoplay", "--stages", std::to_string(kStages), "--seconds", "1200", "--seed", "1",
+        // One stage more than measured: the readings after the last measured stage end are taken
+        // while the game plays on, not while it shuts down.
+        {"--autoplay", "--stages", std::to_string(kStages + 1), "--seconds", "1200", "--seed", "1",
          "--data-dir", data},
         true, [&](pid_t pid, const std::string& line) {
           if (line.find("\"stage_end\"") == std::string::npos) return;
+          if (static_cast<int>(rss.size()) == kStages) return;
           // Within a frame the resident set swings by a few MB (the software driver's blocks of
           // the frame, made and freed): what the game holds is the least of a few readings over
           // a quarter of a second after the stage end, its peak the most.
