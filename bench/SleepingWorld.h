@@ -9,7 +9,8 @@
 
 namespace scrap::bench {
 
-/// Give each body its bounds with `Adopt` (after its mass is set), before it enters the world.
+/// Every body is given its bounds and filter with `Adopt` (after its mass is set) before it
+/// enters the world.
 struct SleepingWorld : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   std::vector<physics_detail::SleepFilter> filters;
@@ -21,11 +22,9 @@ struct SleepingWorld : btDiscreteDynamicsWorld {
   }
   void updateActivationState(btScalar dt) override {
     physics_detail::UpdateActivation(
-        m_nonStaticRigidBodies, dt,
-        [this](btRigidBody& b) -> physics_detail::SleepFilter* {
-          const int i = b.getUserIndex();
-          return i >= 0 && static_cast<size_t>(i) < filters.size() ? &filters[static_cast<size_t>(i)]
-                                                                 : nullptr;
+        m_nonStaticRigidBodies, dt, physics_detail::CurrentSettings().sleepDelay,
+        [this](btRigidBody& b) -> physics_detail::SleepFilter& {
+          return filters[static_cast<size_t>(b.getUserIndex())];
         });
   }
 };

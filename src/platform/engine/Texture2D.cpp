@@ -49,7 +49,7 @@ bool Texture2D::ReleasePixels() {
 }
 
 bool Texture2D::RestorePixels() const {
-  if (rgba.size() >= PixelBytes()) return true;
+  if (HoldsPixels()) return true;
   if (!remake_) return false;
   std::vector<uint8_t> pixels;
   if (!remake_(pixels) || pixels.size() != PixelBytes()) return false;

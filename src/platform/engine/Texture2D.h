@@ -58,8 +58,10 @@ class Texture2D : public Object {
   bool ReleasePixels();
   /// Makes the pixels again when they were let go: false when there are none to be had.
   bool RestorePixels() const;
+  /// Holds its pixels now (not let go).
+  bool HoldsPixels() const { return rgba.size() >= PixelBytes(); }
   /// Has its pixels now, or can make them again.
-  bool PixelsAvailable() const { return rgba.size() >= PixelBytes() || remake_ != nullptr; }
+  bool PixelsAvailable() const { return HoldsPixels() || remake_ != nullptr; }
 
  private:
   Remake remake_;

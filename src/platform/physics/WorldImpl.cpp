@@ -167,8 +167,10 @@ void UpdateSleepTime(btRigidBody& body, SleepFilter& f, float dt) {
 
 void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
   // Every rigid body of the world is made by WorldImpl::AddBody.
-  UpdateActivation(m_nonStaticRigidBodies, timeStep,
-                   [](btRigidBody& body) { return &static_cast<SleepingBody&>(body).sleep; });
+  UpdateActivation(m_nonStaticRigidBodies, timeStep, settings->sleepDelay,
+                   [](btRigidBody& body) -> SleepFilter& {
+                     return static_cast<SleepingBody&>(body).sleep;
+                   });
 }
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -195,6 +197,7 @@ bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btColl
 
 WorldImpl::WorldImpl(Scene* s) : scene(s), settings(&s->State<Settings>()) {
   dispatcher.settings = settings;
+  world.settings = settings;
   gContactAddedCallback = &OnContactAdded;
   gCompoundChildShapePairCallback = &ChildShapesCollide;
   gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
@@ -1354,7 +1357,6 @@ void WorldImpl::Step(float dt) {
     }
     body->setAngularVelocity(w);
   }
-  gDeactivationTime = settings->sleepDelay;  // Bullet keeps one for every world
   world.stepSimulation(dt, 0, dt);
   float alpha = Alpha();
   for (BodyState* b : bodies) WriteBack(b, alpha);

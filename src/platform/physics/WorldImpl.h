@@ -56,29 +56,30 @@ struct SleepingBody : btRigidBody {
 /// that only trembles in place (a ragdoll's arm pressed against its joint limit, flicking back and
 /// forth from step to step) comes to rest, and one that moves, even slowly, does not.
 void UpdateSleepTime(btRigidBody& body, SleepFilter& filter, float dt);
-/// Bullet's activation update for a world's bodies, with the sleep test above; filterOf gives a
-/// body's filter (null: Bullet's own test).
+/// Bullet's activation update for a world's bodies, with the sleep test above and the delay
+/// given (in place of Bullet's global one); filterOf gives each body's filter.
 template <typename FilterOf>
-void UpdateActivation(btAlignedObjectArray<btRigidBody*>& bodies, float dt, FilterOf filterOf) {
+void UpdateActivation(btAlignedObjectArray<btRigidBody*>& bodies, float dt, float delay,
+                      FilterOf filterOf) {
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody* body = bodies[i];
     if (!body) continue;
-    if (SleepFilter* f = filterOf(*body)) {
-      UpdateSleepTime(*body, *f, dt);
-    } else {
-      body->updateDeactivation(dt);
-    }
-    if (body->wantsSleeping()) {
+    UpdateSleepTime(*body, filterOf(*body), dt);
+    const int state = body->getActivationState();
+    const bool wantsSleep = state != DISABLE_DEACTIVATION &&
+                            (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ||
+                             body->getDeactivationTime() > delay);
+    if (wantsSleep) {
       if (body->isStaticOrKinematicObject()) {
         body->setActivationState(ISLAND_SLEEPING);
       } else {
-        if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
-        if (body->getActivationState() == ISLAND_SLEEPING) {
+        if (state == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+        if (state == ISLAND_SLEEPING) {
           body->setAngularVelocity(btVector3(0, 0, 0));
           body->setLinearVelocity(btVector3(0, 0, 0));
         }
       }
-    } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+    } else if (state != DISABLE_DEACTIVATION) {
       body->setActivationState(ACTIVE_TAG);
     }
   }
@@ -268,6 +269,7 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   /// Lays out the constraint list as `order` (exactly the constraints now in the world).
   void OrderConstraints(const std::vector<btTypedConstraint*>& order);
+  const Settings* settings = nullptr;  // the scene's, for the time to fall asleep
 
  protected:
   void updateActivationState(btScalar timeStep) override;

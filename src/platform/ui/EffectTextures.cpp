@@ -27,6 +27,17 @@ bool Derive(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Transform
   return changed;
 }
 
+// Hands use the source's pixels, made again for it if they had left for the driver and let go
+// again after; false (use not called) when there are none to be had.
+template <class Use>
+bool WithPixels(Texture2D& source, Use use) {
+  const bool held = source.HoldsPixels();
+  if (!source.RestorePixels()) return false;
+  use(source.rgba);
+  if (!held) source.ReleasePixels();
+  return true;
+}
+
 // Copies are rebuilt when the source changes; entries of destroyed sources are swept as the
 // cache grows, so a long session that loads and drops icons does not keep their copies. Like
 // the sprites, a copy's pixels leave the CPU once the driver has them and are derived again
@@ -46,15 +57,18 @@ const Texture2D* Lookup(Cache& cache, const Texture2D* source, Transform transfo
     }
   }
   // A sprite whose pixels left for the driver is decoded for the copy and let go again after.
-  const bool hadPixels = source->rgba.size() >= source->PixelBytes();
-  if (!source->RestorePixels()) return nullptr;
+  auto copy = std::make_unique<Texture2D>(source->width, source->height);
+  bool identity = true;
+  if (!WithPixels(*const_cast<Texture2D*>(source), [&](const std::vector<uint8_t>& in) {
+        identity = !Derive(in, copy->rgba, transform);
+      }))
+    return nullptr;
   Derived& d = cache[source->InstanceId()];
   d.source = const_cast<Texture2D*>(source);
   d.version = source->version;
-  d.copy = std::make_unique<Texture2D>(source->width, source->height);
+  d.copy = std::move(copy);
   d.copy->smooth = source->smooth;
-  d.identity = !Derive(source->rgba, d.copy->rgba, transform);
-  if (!hadPixels) d.source->ReleasePixels();
+  d.identity = identity;
   if (d.identity) {
     d.copy.reset();
     return nullptr;
@@ -63,12 +77,10 @@ const Texture2D* Lookup(Cache& cache, const Texture2D* source, Transform transfo
                       transform](std::vector<uint8_t>& pixels) {
     Texture2D* s = from.Get();
     if (!s || s->version != version) return false;
-    const bool had = s->rgba.size() >= s->PixelBytes();
-    if (!s->RestorePixels()) return false;
-    pixels.assign(size, 0);
-    Derive(s->rgba, pixels, transform);
-    if (!had) s->ReleasePixels();
-    return true;
+    return WithPixels(*s, [&](const std::vector<uint8_t>& in) {
+      pixels.assign(size, 0);
+      Derive(in, pixels, transform);
+    });
   });
   return d.copy.get();
 }

@@ -73,6 +73,13 @@ class OffscreenRender : public ::testing::Test {
     scene.Tick(1.0f / 60.0f);
     return test::ReadFrame(*window);
   }
+  // A 2 × 2 magenta texture drawn with nearest filtering.
+  static void FillMagenta(Texture2D& tex) {
+    tex.smooth = false;
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 2; ++x) tex.SetPixel(x, y, {1, 0, 1, 1});
+    }
+  }
   Vector2 ScreenOf(const Vector3& world) const {
     Vector3 s = camera->WorldToScreenPoint(world);
     return {s.x, s.y};
@@ -345,10 +352,7 @@ TEST_F(OffscreenRender, TexturesNotDrawnForAWhileLeaveTheDriverAndComeBack) {
   scene.AddSubsystem<Overlay2D>();
   auto* quad = scene.AddSubsystem<QuadWriter>();
   Texture2D tex(2, 2);
-  tex.smooth = false;
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) tex.SetPixel(x, y, {1, 0, 1, 1});
-  }
+  FillMagenta(tex);
   quad->min = {0, 0};
   quad->max = {40, 40};
   quad->texture = &tex;
@@ -371,10 +375,7 @@ TEST_F(OffscreenRender, PixelsThatCanBeMadeAgainLeaveTheCpuOnceUploaded) {
   scene.AddSubsystem<Overlay2D>();
   auto* quad = scene.AddSubsystem<QuadWriter>();
   Texture2D tex(2, 2);
-  tex.smooth = false;
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) tex.SetPixel(x, y, {1, 0, 1, 1});
-  }
+  FillMagenta(tex);
   int made = 0;
   tex.KeepRemake([&made](std::vector<uint8_t>& pixels) {
     ++made;
